@@ -1,0 +1,202 @@
+// velcora-cli against velcora-virtual-synth: two processes on a private JACK server, so the
+// program's own operations run over the real MIDI stack end to end.
+#include "ChildProcess.h"
+#include "DumpBuilder.h"
+#include "JackServer.h"
+#include "TempDir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace velcora::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string SynthPorts = "Velcora Virtual Synth";
+
+std::string ReadText(const std::string& path) {
+    const auto bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+/// The preset number bytes (low, high) of dump i of a run of dumps of the given size.
+std::pair<int, int> PresetNumber(const std::vector<uint8_t>& dumps, size_t size, size_t i) {
+    return {dumps.at(i * size + 7), dumps.at(i * size + 8)};
+}
+
+class CliOverJack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // Periods of about 21 ms keep a bank's 128 request-and-answer rounds short. On a busy
+        // machine the server waits for a late client (synchronous mode, long time-out) rather
+        // than letting it miss a cycle's MIDI.
+        Server = std::make_unique<TJackServer>(
+            TJackServerOptions{.Period = 1024, .Sync = true, .ClientTimeoutMs = 20000});
+    }
+    static void TearDownTestSuite() { Server.reset(); }
+
+    void SetUp() override {
+        if (!Server->Running()) {
+            GTEST_SKIP() << Server->Reason();
+        }
+        // The per-model folders go under this test's own documents folder.
+        setenv("HOME", Dir.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", Dir.File("config").c_str(), 1);
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            const std::string log = ReadText(Dir.File("synth.log"));
+            std::cerr << "synth log (end):\n"
+                      << log.substr(log.size() > 4000 ? log.size() - 4000 : 0) << "\n"
+                      << JackConnections();
+        }
+    }
+
+    /// Starts the synth as the given model with its extra options, and finds the names its
+    /// ports have in velcora-cli's device list.
+    void StartSynth(const std::string& model, std::vector<std::string> extra = {}) {
+        Synth.reset();
+        // The ports of an earlier synth go with its JACK client, a moment after it ends.
+        ASSERT_TRUE(WaitFor([] { return JackMidiPorts(SynthPorts).empty(); }, 10s));
+        std::vector<std::string> args = {VELCORA_VIRTUAL_SYNTH, "--jack", "--model", model, "-v"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Synth = std::make_unique<TChild>(args, Dir.File("synth.log"));
+        ASSERT_TRUE(WaitFor([] { return JackMidiPorts(SynthPorts).size() >= 2; }, 30s))
+            << "the synth's ports never came";
+
+        // No pauses worth waiting for, and a blank file set, which keeps its hint quiet.
+        std::ofstream ini(Dir.File("Velcora.INI"));
+        ini << "[" << model << "_0]\nTimeBetweenSysex=1\nTimeBetweenPatches=2\n"
+            << "BlankFile=Default.syx\n";
+        ini.close();
+
+        ASSERT_EQ(Cli({"devices"}, false), 0) << Err;
+        std::istringstream lines(Output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(SynthPorts) == std::string::npos) {
+                continue;
+            }
+            if (line.rfind("input  ", 0) == 0) {
+                In = line.substr(7);
+            } else if (line.rfind("output ", 0) == 0) {
+                Out = line.substr(7);
+            }
+        }
+        ASSERT_FALSE(In.empty() || Out.empty()) << Output;
+    }
+
+    /// Runs velcora-cli on the synth's ports; answers its exit code. Output and Err hold what
+    /// it printed.
+    int Cli(std::vector<std::string> args, bool onSynth = true) {
+        std::vector<std::string> argv = {
+            "/bin/sh",   "-c",         "exec \"$0\" \"$@\" 2>\"" + Dir.File("cli.err") + "\"",
+            VELCORA_CLI, "--settings", Dir.File("Velcora.INI")};
+        if (onSynth) {
+            argv.insert(argv.end(), {"--in", In, "--out", Out});
+        }
+        argv.insert(argv.end(), args.begin(), args.end());
+        TChild cli(argv, Dir.File("cli.out"));
+        const int code = cli.Wait(10min);
+        Output = ReadText(Dir.File("cli.out"));
+        Err = ReadText(Dir.File("cli.err"));
+        return code;
+    }
+
+    static inline std::unique_ptr<TJackServer> Server;
+    TTempDir Dir;
+    std::unique_ptr<TChild> Synth;
+    std::string In;
+    std::string Out;
+    std::string Output;
+    std::string Err;
+};
+
+TEST_F(CliOverJack, EveryModelKeepsABankThroughFetchSendAndFetchAgain) {
+    const struct {
+        const char* Model;
+        int ModelClass;
+    } cases[] = {{"Proteus 2000", 2}, {"Audity 2000", 1}, {"XL-7", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Model);
+        StartSynth(c.Model);
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_EQ(Cli({"identify"}), 0) << Err;
+        EXPECT_EQ(Output.rfind(std::string(c.Model) + " (Ver: ", 0), 0u) << Output;
+
+        // The synth's user banks start different from each other, so bank 1 fetched back
+        // equal to bank 0 shows that the send arrived.
+        const std::string bank0 = Dir.File(std::string(c.Model) + "-0.syx");
+        const std::string bank1 = Dir.File(std::string(c.Model) + "-1.syx");
+        ASSERT_EQ(Cli({"get-bank", "0", bank0}), 0) << Err;
+        ASSERT_EQ(Cli({"send-bank", "1", bank0}), 0) << Err;
+        ASSERT_EQ(Cli({"get-bank", "1", bank1}), 0) << Err;
+
+        const TDumpSizes sizes = TDumpSizes::ForModelClass(c.ModelClass);
+        const size_t size = static_cast<size_t>(sizes.TotalSize());
+        const auto sent = ReadBytes(bank0);
+        const auto back = ReadBytes(bank1);
+        ASSERT_EQ(sent.size(), 128 * size);
+        ExpectSameExceptStamped(sent, back, sizes);
+        for (size_t slot : {size_t{0}, size_t{77}, size_t{127}}) {
+            EXPECT_EQ(PresetNumber(sent, size, slot), std::make_pair(int(slot), 0));
+            EXPECT_EQ(PresetNumber(back, size, slot), std::make_pair(int(slot), 1));
+        }
+    }
+}
+
+TEST_F(CliOverJack, RealAudityBankComesBackAsSent) {
+    const std::string fixture = RealFixture("audity2000-user-bank0.syx");
+    if (fixture.empty()) {
+        GTEST_SKIP() << "real dump audity2000-user-bank0.syx not found beside the project";
+    }
+    StartSynth("Audity 2000");
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::string back = Dir.File("back.syx");
+    ASSERT_EQ(Cli({"send-bank", "2", fixture}), 0) << Err;
+    ASSERT_EQ(Cli({"get-bank", "2", back}), 0) << Err;
+
+    // The file holds the closed-loop dumps the hardware wrote; the synth answers the
+    // program's requests in open-loop form.
+    const TDumpSizes sizes = TDumpSizes::ForModelClass(1);
+    const auto raw = ReadBytes(fixture);
+    const auto got = ReadBytes(back);
+    ExpectSameExceptStamped(raw, got, sizes, true);
+    EXPECT_EQ(PresetNumber(got, 1605, 5), std::make_pair(5, 2));
+}
+
+TEST_F(CliOverJack, ASynthThatFailsEndsTheRunWithItsMessage) {
+    const std::string never = Dir.File("never.syx");
+    const struct {
+        std::vector<std::string> SynthOptions;
+        std::vector<std::string> Command;
+        std::string Message;
+    } cases[] = {
+        {{"--silent"}, {"identify"}, "No synth answered the Device Inquiry."},
+        {{"--cancel-next-dump"}, {"get-bank", "0", never}, "The bank was not fetched."},
+        {{"--truncate-packet", "3"}, {"get-bank", "0", never}, "The bank was not fetched."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        StartSynth("Proteus 2000", c.SynthOptions);
+        if (HasFatalFailure()) {
+            return;
+        }
+        EXPECT_EQ(Cli(c.Command), 1) << Err;
+        EXPECT_NE(Err.find(c.Message), std::string::npos) << Err;
+        EXPECT_FALSE(std::filesystem::exists(never));
+    }
+}
+
+} // namespace
+} // namespace velcora::test
