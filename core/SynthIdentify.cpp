@@ -90,7 +90,7 @@ bool TWorkspace::HandleIdentity(std::span<const uint8_t> message) {
     FSynth.CheckedSends = FIni.ReadInteger(s, "CheckedSends", 0) == 1;
     FView.ShowSetupSynth(FSynth.ModelName + " (" + std::to_string(FCtx.DeviceId) + ")");
     FView.ShowSetupTimes(FSynth.TimeBetweenSysex, FSynth.TimeBetweenPatches);
-    FSendTimer.setInterval(FSynth.TimeBetweenPatches);
+    FTransfers->SetSendInterval(FSynth.TimeBetweenPatches);
     if (!sameSynth) {
         LoadEndBanks(FFolders.EndBanksBase + "1.syx");
     }

@@ -31,21 +31,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
       FDriver(driver) {
     FCtx.Creating = true;
     FRxBuffer.resize(RxBufferSize);
-    FBankTimer.setInterval(20);
-    FTimedOut.setInterval(5000);
-    FSendTimer.setInterval(200);
     FReqTimer.setInterval(500);
-    FCkStepTimer.setInterval(0);
-    QObject::connect(&FCkReplyTimer, &QTimer::timeout, &FCkReplyTimer,
-                     [this] { RunGuarded([this] { CheckedReplyTimeOut(); }); });
-    QObject::connect(&FCkStepTimer, &QTimer::timeout, &FCkStepTimer,
-                     [this] { RunGuarded([this] { CheckedStep(); }); });
-    QObject::connect(&FBankTimer, &QTimer::timeout, &FBankTimer,
-                     [this] { RunGuarded([this] { BankTimerTimer(); }); });
-    QObject::connect(&FTimedOut, &QTimer::timeout, &FTimedOut,
-                     [this] { RunGuarded([this] { TimedOutTimer(); }); });
-    QObject::connect(&FSendTimer, &QTimer::timeout, &FSendTimer,
-                     [this] { RunGuarded([this] { SendTimerTimer(); }); });
     QObject::connect(&FReqTimer, &QTimer::timeout, &FReqTimer,
                      [this] { RunGuarded([this] { ReqTimerTimer(); }); });
     FSynth.Pause = [](int ms) {
@@ -92,9 +78,10 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FCtx.ClipBank = FClipBank.get();
     FCtx.Settings = &FSection;
     FActionBank = &CurUserBank();
+    FTransfers = std::make_unique<TTransfers>(
+        TTransferRecords{FCtx, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch}, TransferHooks());
     ShowRomBankLabel(FileNameOnly(FRomBank->FileName()));
     FCtx.Creating = false;
-    SelectRxView(FCtx.CurUserBank);
     ClearUndoHistory();
 }
 
@@ -147,24 +134,12 @@ void TWorkspace::Await(TReply reply) {
         FExpectChannel = true;
         break;
     case TReply::EditBufferDump:
-        // The ROM preset fetched through the edit buffer goes to its ROM bank slot instead.
-        if (!FRomViaEditBuffer) {
-            FRxMode = TRxMode::Single;
-            FRxPatch = FEditPatch.get();
-        }
-        FExpectDump = true;
+        FTransfers->AwaitDump(true);
         break;
     case TReply::Dump:
-        FExpectDump = true;
+        FTransfers->AwaitDump(false);
         break;
     }
-}
-
-std::optional<TSynth::TRomSource> TWorkspace::DirectRom() const {
-    if (!FRomXfer || FRomViaEditBuffer) {
-        return std::nullopt;
-    }
-    return TSynth::TRomSource{FRomIndex, FRomBankNo};
 }
 
 TUserBanks TWorkspace::UserBanks() {
@@ -185,7 +160,7 @@ void TWorkspace::ReloadWorkspace() {
     }
     FRomBank->Reset();
     FRomOrigin.reset();
-    FHalfFetched = {};
+    FTransfers->ForgetHalfFetched();
     FLib->NewLibrary();
     FEditPatch->Dump().Clear();
 
@@ -223,7 +198,7 @@ bool TWorkspace::LoadEndBanks(const std::string& path) {
         for (const char c : FSection.ReadString(HalfFetchedKey, "")) {
             const int n = c - '0';
             if (n >= 0 && n < 4) {
-                FHalfFetched[static_cast<size_t>(n)] = true;
+                FTransfers->SetHalfFetched(n, true);
                 MarkDirty(UserBank(n));
             }
         }
@@ -245,18 +220,18 @@ bool TWorkspace::WriteAllBanks(const std::string& path) {
 bool TWorkspace::FormClose() {
     // A send stopped half-way without a word, or a bank half-fetched backed up as if whole,
     // would betray the person: the job is cancelled the normal way first, after asking.
-    if (FRunning != TRunning::None) {
+    if (Running() != TRunning::None) {
         const std::string& question =
-            FRunning == TRunning::Transfer ? CloseDuringTransfer : CloseDuringImport;
+            Running() == TRunning::Transfer ? CloseDuringTransfer : CloseDuringImport;
         if (FCtx.Dialogs.MessageBox(TMessageKind::Confirmation, question, TButtons::YesNo) !=
             TAnswer::Yes) {
             return false;
         }
-        if (FRunning != TRunning::None) {
+        if (Running() != TRunning::None) {
             bbCancelGetClick();
         }
         // What the cancel stopped may still answer: nothing may come in once closing.
-        FTimedOut.stop();
+        FTransfers->StopTimeOut();
     }
     const TAnswer answer =
         FCtx.Dialogs.MessageBox(TMessageKind::Confirmation, ClosePrompt(Dirty()), TButtons::YesNo);
@@ -283,7 +258,7 @@ bool TWorkspace::FormClose() {
     FCtx.AllBanksFile = newest;
     std::string halfFetched;
     for (int n = 0; n < 4; ++n) {
-        if (FHalfFetched[static_cast<size_t>(n)]) {
+        if (FTransfers->HalfFetched(n)) {
             halfFetched += static_cast<char>('0' + n);
         }
     }
@@ -316,16 +291,14 @@ void TWorkspace::MarkClean(const TPatchBank& bank) {
         return;
     }
     FBankDirty[static_cast<size_t>(tab)] = false;
-    if (tab < 4) {
-        FHalfFetched[static_cast<size_t>(tab)] = false;
-    }
+    FTransfers->SetHalfFetched(tab, false);
     FView.SetBankTabCaption(tab, tab == RomTab ? "ROM" : "User " + std::to_string(tab));
 }
 
 void TWorkspace::MarkUserBanksClean() {
     for (int n = 0; n < 4; ++n) {
         FBankDirty[static_cast<size_t>(n)] = false;
-        FHalfFetched[static_cast<size_t>(n)] = false;
+        FTransfers->SetHalfFetched(n, false);
         FView.SetBankTabCaption(n, "User " + std::to_string(n));
     }
 }
@@ -336,22 +309,16 @@ TDirtyFlags TWorkspace::Dirty() const {
 }
 
 void TWorkspace::SelectRxView(int bankNumber) {
-    if (bankNumber >= 0 && bankNumber <= 3) {
-        FRxView = bankNumber;
-        FBankLabel = "User Bank " + std::to_string(bankNumber);
-    } else if (bankNumber == TPatchBank::RomBankNumber) {
-        FRxView = bankNumber;
-        FBankLabel = "ROM Bank";
-    }
+    FTransfers->SelectRxView(bankNumber);
 }
 
 TWorkspaceStatus TWorkspace::Status() const {
     TWorkspaceStatus s;
     s.SynthFound = FSynthFound;
     s.AwaitingSynthDetails = FExpectHwConfig || FExpectChannel;
-    s.AwaitingDump = FExpectDump;
-    s.Running = FRunning;
-    s.TransferRunning = FRunning == TRunning::Transfer;
+    s.AwaitingDump = FTransfers->AwaitingDump();
+    s.Running = Running();
+    s.TransferRunning = Running() == TRunning::Transfer;
     ImportStatus(s);
     CommandStates(s);
     s.OutputPending = FMidiPCToSynth ? FMidiPCToSynth->PendingBuffers() : 0;

@@ -13,6 +13,7 @@
 #include "Patchrec.h"
 #include "Synth.h"
 #include "SynthLink.h"
+#include "Transfers.h"
 #include "UndoHistory.h"
 #include "ViewInput.h"
 #include "WorkFolders.h"
@@ -44,12 +45,12 @@ class TMidiOutput;
 class TWorkspace final : private ISynthLink {
 public:
     /// What a fetch receives: one dump into the edit buffer, or the dumps of a bank.
-    enum class TRxMode { None = 0, Single = 1, Bank = 2 };
+    using TRxMode = TTransfers::TRxMode;
     /// Index of the tab or the modified flag of the ROM bank in the bank panel.
     static constexpr int RomTab = 4;
     static inline const std::string DefaultBlankFile = "int_Blank Preset.SYX";
     /// What a fetch that waited in vain for a dump says.
-    static inline const std::string TimedOutWarning = "Timed out : didn't receive data from synth.";
+    static inline const std::string TimedOutWarning = TTransfers::TimedOutWarning;
 
     /// iniPath: the settings file; startDir: where the shipped blank presets lie;
     /// documentsDir: the person's documents folder, root of the working folders.
@@ -109,22 +110,19 @@ public:
     bool HandleHwConfig(std::span<const uint8_t> message);
     /// The synth's basic channel; used up like the ROM list's expectation.
     bool HandleChannel(std::span<const uint8_t> message);
-    bool HandlePresetDump();
-    /// Copies the received message into packet slot p of FRxStage (the header starts a new
-    /// dump) and notes whether it came whole: framed, F0 to a single F7, 7-bit bytes between.
-    void Stage(int packet);
-    /// Whether the eight packets gathered make one dump that FRxPatch may take: their lengths
-    /// are usable dump sizes, they carry the data bytes their header announced (a packet cut
-    /// short cannot), and they are the sizes in use, unless this is the edit-buffer dump that
-    /// measures them.
-    bool StagedDumpFits() const;
-    bool HandleCancel();
+    /// One packet of a preset dump, for the transfers to gather (see TTransfers).
+    bool HandlePresetDump(std::span<uint8_t> message);
+    bool HandleCancel(std::span<const uint8_t> message);
+    /// The synth's answer to a packet of a checked send; false when none runs.
+    bool HandleHandshake(std::span<const uint8_t> message);
     /// Ends the running transfer or import (the cancel button, the time-out and the synth's
     /// cancel).
     void bbCancelGetClick();
     /// The long job under way: nothing, a transfer or an import. Every command that a job
     /// would cross asks this first.
-    TRunning Running() const { return FRunning; }
+    TRunning Running() const { return FTransfers->Running(); }
+    /// The transfer machines' bookkeeping, as tests read it.
+    const TTransfers& Transfers() const { return *FTransfers; }
 
     /// Runs the handler of an event (a timer, a port's notification, a command): an error it
     /// raises, a port's above all, never reaches the event loop. Its text is shown in an error
@@ -152,16 +150,11 @@ public:
     // The transfer machines.
     /// Fetches the bank's slots (all, or only the marked ones) one by one from the synth.
     void StartGet(TPatchBank& bank, bool onlyMarked);
-    void BeginGet(int count);
     /// Sends the bank's slots (all, or only the marked ones), each to its own slot.
     void StartSend(TPatchBank& bank, bool onlyMarked);
-    void SendNext();
-    void ShowProgress(int count);
     void BankTimerTimer();
     void TimedOutTimer();
     void SendTimerTimer();
-    void EndFetch();
-    void EndSend();
     /// Shows the enabled state of every command as Status() has it now. Runs after every
     /// handler (RunGuarded) and whenever a job starts or ends.
     void EnableCommands();
@@ -421,12 +414,8 @@ public:
     /// Where the last checked send stands: the presets the synth acknowledged, of how many,
     /// and the slots it has not (also those an early end left unsent). Total is 0 when the
     /// last send was a timed one.
-    struct TCheckedSendOutcome {
-        int Confirmed = 0;
-        int Total = 0;
-        std::vector<int> Unconfirmed;
-    };
-    const TCheckedSendOutcome& LastCheckedSend() const { return FCkOutcome; }
+    using TCheckedSendOutcome = TTransfers::TCheckedSendOutcome;
+    const TCheckedSendOutcome& LastCheckedSend() const { return FTransfers->LastCheckedSend(); }
 
     static inline const std::string SwapDuringTransfer =
         "A transfer is running.\nWait for it to end, or cancel it, before swapping patches of "
@@ -464,17 +453,7 @@ private:
     std::array<std::unique_ptr<TPatchBank>, 4> FUserBank;
     std::unique_ptr<TPatchBank> FClipBank;
     std::unique_ptr<TPatchBank> FRomBank;
-    TPatchBank* FXferBank = nullptr;
     TPatchBank* FActionBank = nullptr;
-    TPatchRec* FRxPatch = nullptr;
-    /// The dump being received is gathered here and reaches FRxPatch only when all eight
-    /// packets came whole: a lost or cut packet must not leave a patch that mixes two presets.
-    TPatchData FRxStage;
-    /// Bit p set: packet p of the dump being gathered came whole.
-    uint8_t FRxSeen = 0;
-    /// Length of each packet gathered, F0 to F7.
-    std::array<int, TDumpSizes::PacketCount> FRxLengths{};
-    TRxMode FRxMode = TRxMode::None;
     std::string FStartDir;
     std::string FDocumentsDir;
     TWorkFolders FFolders;
@@ -489,41 +468,21 @@ private:
     static constexpr size_t RxBufferSize = 64000;
     std::vector<uint8_t> FRxBuffer;
     size_t FRxLength = 0;
-    /// The long job under way; a transfer's bank is FXferBank.
-    TRunning FRunning = TRunning::None;
-    QTimer FBankTimer;
-    QTimer FTimedOut;
-    QTimer FSendTimer;
-
-    /// How the fetch machine asks for the next preset.
-    enum class TRequestNext { Preset, ViaProgramChange };
-    TRequestNext FRequestNext = TRequestNext::Preset;
-
-    // The transfer in progress.
-    int FCurPreset = 0;
-    bool FRomXfer = false;
-    bool FRomViaEditBuffer = false;
-    int FRomBankNo = 0;
     /// The ROM bank list's selected entry and the ROM fetch method (rgLoadMethod).
     int FRomBankListIndex = 0;
     TLoadMethod FLoadMethod = TLoadMethod::DirectRom;
-    bool FSending = false;
 
     bool FBusy = false;
     bool FSynthFound = false;
     bool FExpectIdentity = false;
     bool FExpectHwConfig = false;
     bool FExpectChannel = false;
-    bool FExpectDump = false;
     uint8_t FSynthChannel = 0;
     int FSynthInDev = -1;
     int FKbdInDev = -1;
     int FSynthOutDev = -1;
     int FRomIndex = 0;
     std::string FBlankName;
-    /// The receive view: 0..3 a user bank's, 99 the ROM bank's.
-    int FRxView = 0;
-    std::string FBankLabel;
 
     /// Tests read the transfer machine's bookkeeping through it, never write it.
     friend struct TWorkspaceProbe;
@@ -532,8 +491,6 @@ private:
     bool SendLong(std::span<const uint8_t> message) override;
     void SendShort(uint8_t status, uint8_t data1, uint8_t data2) override;
     void Await(TReply reply) override;
-    /// The ROM and bank a direct ROM fetch names in its requests; none for other fetches.
-    std::optional<TSynth::TRomSource> DirectRom() const;
 
     /// Opens the chosen device (or "None") on one of the two inputs, after the sharing
     /// question where the other input has it. True when a device was chosen and opened.
@@ -567,17 +524,12 @@ private:
     /// Whether a transfer must not start now: another job runs. An import says so in a
     /// warning; a transfer running already is refused without one (its buttons are disabled).
     bool TransferRefused();
-    /// A fetch into a user bank is being cut short: the bank is left half-filled.
-    void NoteFetchCut();
     /// The enabled states of the commands, as Status() reports them.
     void CommandStates(TWorkspaceStatus& s) const;
     /// Mix and Morph as the last click in the library left them (see MixEnabled).
     bool FMixOn = false;
     bool FMorphOn = false;
     void SetMixMorph(bool mix, bool morph);
-    /// Half-filled banks: a fetch into them was cancelled or failed. Their contents are
-    /// never taken for saved ones: they stay marked unsaved across the end-of-run backup.
-    std::array<bool, 4> FHalfFetched{};
 
     std::array<bool, 5> FBankDirty{}; ///< user banks 0..3, then the ROM bank
     IWorkspaceView& FView;
@@ -693,49 +645,10 @@ private:
     bool ImportSkipDuplicates() const;
     void ImportStatus(TWorkspaceStatus& s) const;
 
-    // Checked sends (WorkspaceCheckedSend.cpp).
-    /// A send that waits for the synth's answers runs; taken from the mode when it starts.
-    bool FCkRunning = false;
-    /// The closed-loop packets of the patch being sent, header first, and the one awaiting
-    /// its answer (its index; Size() when all were answered).
-    std::vector<sysex::TBytes> FCkPackets;
-    size_t FCkPacket = 0;
-    /// Times the awaited packet was sent again after a NAK or for want of an answer.
-    int FCkResends = 0;
-    /// Every packet of the patch being sent was acknowledged so far.
-    bool FCkAcked = true;
-    /// The patch is given up after too many NAKs or silences: the synth is told to drop it.
-    bool FCkGiveUp = false;
-    /// The slots of this pass that were not acknowledged, in the order sent.
-    std::vector<int> FCkUnacked;
-    /// The pass over the bank (1 the first; the later ones send again what was not
-    /// acknowledged), its slots in order and the place of the patch being sent among them.
-    int FCkPass = 0;
-    std::vector<int> FCkPassSlots;
-    size_t FCkPassPos = 0;
-    TCheckedSendOutcome FCkOutcome;
-    /// How long an answer is awaited before the packet is sent again.
-    QTimer FCkReplyTimer;
-    /// Runs the next step once the dispatch of the answer has ended (nothing may be sent
-    /// from inside it).
-    QTimer FCkStepTimer;
-
-    void StartCheckedPatch(TPatchRec& patch, int slot, int bankNumber);
-    /// Sends the patch at the pass's place, with its caption and progress.
-    void SendCheckedSlot();
-    /// A NAK or a silence: the packet goes again, or the patch is given up.
-    void ResendOrGiveUp();
-    void SendCheckedPacket();
-    void CheckedStep();
-    void CheckedReplyTimeOut();
-    void NextCheckedPatch();
-    /// Takes the synth's answer to a packet while a checked send runs; false for any other
-    /// message.
-    bool HandleHandshake(std::span<const uint8_t> message);
-    /// The synth's CANCEL: the send ends with the error box that says where.
-    void CheckedSendCancelled();
-    /// Stops the checked send's timers and state, as a cancel or a failure ends the send.
-    void StopCheckedSend();
+    // The transfers (Transfers.h); made once the banks exist, gone before them.
+    std::unique_ptr<TTransfers> FTransfers;
+    /// How the transfers reach the rest of the run.
+    TTransferHooks TransferHooks();
 };
 
 } // namespace velcora

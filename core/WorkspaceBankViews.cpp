@@ -39,19 +39,15 @@ TPatchBank& TWorkspace::ActionBankOf(int view) {
 }
 
 bool TWorkspace::TransferOn(const TPatchBank& bank) const {
-    return FRunning == TRunning::Transfer && FXferBank == &bank;
+    return FTransfers->TransferOn(bank);
 }
 
 bool TWorkspace::RefusedOnTransferBank(const TPatchBank& bank, const std::string& warning) {
-    if (!TransferOn(bank)) {
-        return false;
-    }
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, warning, TButtons::Ok);
-    return true;
+    return FTransfers->RefusedOnTransferBank(bank, warning);
 }
 
 void TWorkspace::AuditionSlot(TPatchBank& bank, int slot) {
-    if (FRunning == TRunning::Transfer) {
+    if (Running() == TRunning::Transfer) {
         return;
     }
     RunGuarded([&] { AuditionCopy(bank.Slot(slot)); });
@@ -158,11 +154,7 @@ void TWorkspace::vleUser0DblClick(int view, int slot) {
     if (ViewBank(view) == nullptr || !ValidSlot(slot)) {
         return;
     }
-    // Outside a transfer the flag is already clear; inside one, clearing it would send the
-    // rest of a ROM fetch into the current user bank.
-    if (FRunning != TRunning::Transfer) {
-        FRomXfer = false;
-    }
+    FTransfers->ForgetRomGet();
     TPatchBank& bank = ActionBankOf(view);
     AuditionSlot(bank, slot);
     bank.Slot(slot).SetSelected(true);
@@ -217,12 +209,12 @@ bool TWorkspace::vleUserKeyDown(int view, int key, TShiftState shift, int slot) 
     case TKey::O:
         // The file commands' buttons are disabled while a transfer runs: a bank loaded or
         // saved under it would be marked saved while the transfer goes on changing it.
-        if (FRunning != TRunning::Transfer) {
+        if (Running() != TRunning::Transfer) {
             bbLoadBankClick();
         }
         return true;
     case TKey::S:
-        if (FRunning != TRunning::Transfer) {
+        if (Running() != TRunning::Transfer) {
             bbSaveBankClick();
         }
         return true;

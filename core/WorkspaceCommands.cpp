@@ -25,7 +25,7 @@ void TWorkspace::bbGetBankClick() {
         StartGet(CurUserBank(), false);
         // At once, before anything arrived: whatever comes replaces what the bank held. A
         // fetch that did not start (nothing marked, or refused) changes nothing.
-        if (FRunning == TRunning::Transfer && FXferBank == &CurUserBank()) {
+        if (TransferOn(CurUserBank())) {
             MarkDirty(CurUserBank());
         }
     });
@@ -34,7 +34,7 @@ void TWorkspace::bbGetBankClick() {
 void TWorkspace::bbGetSelectedClick() {
     RunGuarded([this] {
         StartGet(CurUserBank(), true);
-        if (FRunning == TRunning::Transfer && FXferBank == &CurUserBank()) {
+        if (TransferOn(CurUserBank())) {
             MarkDirty(CurUserBank());
         }
     });
@@ -51,7 +51,7 @@ void TWorkspace::bbSendSelectedClick() {
 void TWorkspace::bbGetEditBufClick() {
     // The request makes the edit buffer the receive target: the running fetch's dumps would
     // land in it, or the edit buffer's dump in the bank.
-    if (FRunning == TRunning::Transfer) {
+    if (Running() == TRunning::Transfer) {
         FCtx.Dialogs.MessageBox(TMessageKind::Warning, EditBufferDuringTransfer, TButtons::Ok);
         return;
     }
@@ -71,7 +71,7 @@ void TWorkspace::bbAllSoundOffClick() {
 void TWorkspace::cbROMBankListChange(int index) {
     FLoadMethod = index >= 0 && index <= 3 ? TLoadMethod::DirectRom : TLoadMethod::EditBuffer;
     FRomBankListIndex = index;
-    FRomBankNo = index;
+    FTransfers->ChooseRomBank(index);
     FView.ShowLoadMethod(FLoadMethod);
 }
 
@@ -87,14 +87,11 @@ void TWorkspace::bbROMGetBankClick() {
     }
     RunGuarded([this] {
         FRomBank->DeselectAllAndRepaint();
-        SelectRxView(TPatchBank::RomBankNumber);
-        FRomBankNo = FRomBankListIndex;
-        FRomXfer = true;
-        FView.EnableRomLists(false);
-        FRomViaEditBuffer = FLoadMethod != TLoadMethod::DirectRom;
-        if (FRomViaEditBuffer) {
-            const auto values =
-                sysex::RomBankSelect(FSynth.Roms[static_cast<size_t>(FRomIndex)].Id, FRomBankNo);
+        FTransfers->PrepareRomGet(FRomIndex, FRomBankListIndex,
+                                  FLoadMethod != TLoadMethod::DirectRom);
+        if (FTransfers->RomViaEditBuffer()) {
+            const auto values = sysex::RomBankSelect(FSynth.Roms[static_cast<size_t>(FRomIndex)].Id,
+                                                     FTransfers->RomBankNo());
             const auto select = sysex::BankSelect(FSynthChannel, values.Msb, values.Lsb);
             for (const auto& m : select) {
                 SendShort(m[0], m[1], m[2]);
@@ -106,7 +103,7 @@ void TWorkspace::bbROMGetBankClick() {
 }
 
 void TWorkspace::NoteRomBankOrigin() {
-    FRomOrigin = TRomBankOrigin{FRomIndex, FRomBankNo};
+    FRomOrigin = TRomBankOrigin{FRomIndex, FTransfers->RomBankNo()};
     for (int slot = 0; slot < TPatchBank::SlotCount; ++slot) {
         FRomOriginNames[static_cast<size_t>(slot)] = FRomBank->Slot(slot).Name();
     }

@@ -60,7 +60,7 @@ void TWorkspace::bbSaveEditBufClick(const std::string& category, const std::stri
 }
 
 void TWorkspace::bbRandEditBufClick() {
-    if (FRunning == TRunning::Transfer) {
+    if (Running() == TRunning::Transfer) {
         FCtx.Dialogs.MessageBox(TMessageKind::Warning, RandomDuringTransfer, TButtons::Ok);
         return;
     }

@@ -54,11 +54,11 @@ void TWorkspace::ImportPaths(const std::vector<std::string>& paths) {
         return;
     }
     // Files dropped meanwhile are not taken: the person is told why.
-    if (FRunning == TRunning::Import) {
+    if (Running() == TRunning::Import) {
         FCtx.Dialogs.MessageBox(TMessageKind::Warning, ImportDuringImport, TButtons::Ok);
         return;
     }
-    if (FRunning == TRunning::Transfer) {
+    if (Running() == TRunning::Transfer) {
         FCtx.Dialogs.MessageBox(TMessageKind::Warning, ImportDuringTransfer, TButtons::Ok);
         return;
     }
@@ -74,7 +74,7 @@ bool TWorkspace::ImportSkipDuplicates() const {
 }
 
 void TWorkspace::ImportStatus(TWorkspaceStatus& s) const {
-    s.ImportRunning = FRunning == TRunning::Import;
+    s.ImportRunning = Running() == TRunning::Import;
     s.ImportSkipDuplicates = ImportSkipDuplicates();
 }
 
@@ -88,7 +88,7 @@ void TWorkspace::StartImport(const std::vector<std::string>& paths) {
     FImport.reset(new TLibraryImport(*FLib, FCtx, ImportSkipDuplicates()));
     FImport->CollectFiles(paths);
     // The progress bar and the cancel button are the transfers': none may start meanwhile.
-    FRunning = TRunning::Import;
+    FTransfers->ImportStarted();
     FView.ShowProgress(true, FImport->FileCount(), 0);
     EnableCommands();
     SetMixMorph(FMixOn, FMorphOn);
@@ -118,7 +118,7 @@ void TWorkspace::EndImport() {
     }
     const TImportSummary summary = FImport->Summary();
     FImport.reset();
-    FRunning = TRunning::None;
+    FTransfers->ImportEnded();
     FView.ShowProgress(false, 0, 0);
     EnableCommands();
     SetMixMorph(FMixOn, FMorphOn);

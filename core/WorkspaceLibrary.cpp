@@ -45,7 +45,7 @@ TPatchRec* TWorkspace::LibPatchAt(int row) {
 
 void TWorkspace::AuditionLibPatch(int row) {
     TPatchRec* patch = LibPatchAt(row);
-    if (patch == nullptr || FRunning == TRunning::Transfer) {
+    if (patch == nullptr || Running() == TRunning::Transfer) {
         return;
     }
     RunGuarded([&] { AuditionCopy(*patch); });
@@ -61,7 +61,7 @@ void TWorkspace::LeaveBanksForLibrary() {
 bool TWorkspace::RefusedDuringImport() {
     // The import adds to the library as it goes, and knows its duplicates by their rows: a
     // command that changes the library under it would reach rows it adds meanwhile.
-    if (FRunning != TRunning::Import) {
+    if (Running() != TRunning::Import) {
         return false;
     }
     FCtx.Dialogs.MessageBox(TMessageKind::Warning, LibraryDuringImport, TButtons::Ok);
@@ -113,11 +113,7 @@ void TWorkspace::sgLibMouseDown(TMouseButton button, TShiftState shift, int colu
         FView.ShowLibMenu(FLib->Selection().size() == 2);
         return;
     }
-    // Outside a transfer the flag is already clear; inside one, clearing it would send the
-    // rest of a ROM fetch into the current user bank.
-    if (FRunning != TRunning::Transfer) {
-        FRomXfer = false;
-    }
+    FTransfers->ForgetRomGet();
     AuditionLibPatch(row);
 }
 
@@ -186,9 +182,7 @@ void TWorkspace::sgLibDblClick(int row) {
     if (patch == nullptr) {
         return;
     }
-    if (FRunning != TRunning::Transfer) {
-        FRomXfer = false;
-    }
+    FTransfers->ForgetRomGet();
     AuditionLibPatch(row);
     FLib->DeselectAllAndRepaint();
     patch->SetSelected(true);

@@ -217,10 +217,11 @@ void TWorkspace::bCheckIdClick() {
     // The answer rebuilds the workspace and the edit-buffer request takes over the receive
     // target: either would wreck the bank being fetched or sent.
     // An answer reloads the library under an import, too.
-    if (FRunning != TRunning::None) {
-        FCtx.Dialogs.MessageBox(
-            TMessageKind::Warning,
-            FRunning == TRunning::Import ? SearchDuringImport : SearchDuringTransfer, TButtons::Ok);
+    if (Running() != TRunning::None) {
+        FCtx.Dialogs.MessageBox(TMessageKind::Warning,
+                                Running() == TRunning::Import ? SearchDuringImport
+                                                              : SearchDuringTransfer,
+                                TButtons::Ok);
         return;
     }
     FView.ShowSetupSynth("");
@@ -232,7 +233,7 @@ void TWorkspace::bCheckIdClick() {
 
 void TWorkspace::ReqTimerTimer() {
     FReqTimer.stop();
-    if (FRunning == TRunning::Transfer) {
+    if (Running() == TRunning::Transfer) {
         return; // a transfer started since the search: its replies are not the edit buffer
     }
     FSynth.RequestEditBuffer(FCtx.DeviceId);
@@ -240,7 +241,7 @@ void TWorkspace::ReqTimerTimer() {
 
 void TWorkspace::RequestIdentity() {
     // The answer rebuilds the workspace: never under a transfer or an import.
-    if (FRunning != TRunning::None) {
+    if (Running() != TRunning::None) {
         return;
     }
     RunGuarded([this] { FSynth.RequestIdentity(); });
@@ -288,7 +289,7 @@ void TWorkspace::SetTimeBetweenSysex(int milliseconds) {
 
 void TWorkspace::SetTimeBetweenPatches(int milliseconds) {
     FSynth.TimeBetweenPatches = TSynth::ClampPause(milliseconds);
-    FSendTimer.setInterval(FSynth.TimeBetweenPatches);
+    FTransfers->SetSendInterval(FSynth.TimeBetweenPatches);
     if (!FSynth.Section.empty()) {
         FIni.WriteInteger(FSynth.Section, "TimeBetweenPatches", FSynth.TimeBetweenPatches);
     }

@@ -1,14 +1,12 @@
-// Receiving from the synth: draining the input port, the dispatcher, assembling preset dumps,
-// the synth's cancel, and the keyboard passed through.
+// Receiving from the synth: draining the input port, the dispatcher (which offers dumps,
+// handshakes and the synth's cancel to the transfers), and the keyboard passed through.
 #include "Dialogs.h"
 #include "LibraryImport.h"
 #include "Midiin.h"
 #include "Midiout.h"
-#include "PresetNumber.h"
 #include "Workspace.h"
 #include "WorkspaceView.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace velcora {
@@ -16,11 +14,6 @@ namespace velcora {
 namespace {
 
 const std::string OverflowWarning = "Midi input data overflow from Synth.";
-const std::string CancelWarning =
-    "         The synth cancelled the dump.\n\nThis can be due to sending patches too "
-    "quickly.\nSlow it down by increasing the \"Time Between Patches\"\n             on the "
-    "Setup Midi Page\n\nThis has also occured to me on a Command Station\n   when getting ROM "
-    "banks greater than Bank 3.\nSwap the \"Method\" to \"Edit Buffer\" and try again\n";
 
 constexpr uint8_t ActiveSensing = 0xFE;
 
@@ -79,7 +72,7 @@ void TWorkspace::DispatchSysex() {
     const std::span<const uint8_t> m(FRxBuffer.data(), FRxLength);
     if (sysex::IsEmuMessage(m)) {
         // Before the device check: an acknowledgement may carry its device id after the 55.
-        if (FCkRunning && HandleHandshake(m)) {
+        if (FTransfers->HandleHandshake(m)) {
             return;
         }
         if (!sysex::AcceptedFrom(m, FCtx.DeviceId)) {
@@ -88,13 +81,13 @@ void TWorkspace::DispatchSysex() {
         if (FExpectChannel && HandleChannel(m)) {
             return;
         }
-        if (FExpectDump && HandlePresetDump()) {
+        if (FTransfers->AwaitingDump() && HandlePresetDump({FRxBuffer.data(), FRxLength})) {
             return;
         }
         if (FExpectHwConfig && HandleHwConfig(m)) {
             return;
         }
-        HandleCancel();
+        HandleCancel(m);
         return;
     }
     if (FExpectIdentity && HandleIdentity(m)) {
@@ -103,171 +96,29 @@ void TWorkspace::DispatchSysex() {
     }
 }
 
-bool TWorkspace::HandlePresetDump() {
-    uint8_t* m = FRxBuffer.data();
-    if (!sysex::IsPresetDump({m, FRxLength})) {
-        return false;
-    }
-    const auto packet = sysex::DumpPacketNumber({m, FRxLength});
-    if (packet == 0) {
-        if (FRomViaEditBuffer) {
-            // The edit buffer holds the ROM preset asked for: store it as that preset.
-            m[7] = static_cast<uint8_t>(FCurPreset & 0x7F);
-            m[8] = static_cast<uint8_t>(FRomBankNo & 0x7F);
-            FRxPatch = &FRomBank->Slot(std::clamp(FCurPreset, 0, TPatchBank::SlotCount - 1));
-        }
-        if (FRxPatch != nullptr) {
-            FSynth.ApplyHeaderByteCount({m, FRxLength}, FCtx.Sizes);
-            Stage(0);
-        }
-        return true;
-    }
-    if (!packet || FRxPatch == nullptr) {
-        return true; // a message that fits no slot is ignored
-    }
-    Stage(*packet);
-    if (*packet != 7) {
-        return true;
-    }
-    const bool whole = FRxSeen == 0xFF && StagedDumpFits();
-    FRxSeen = 0;
-    if (!whole) {
-        // A packet was lost or cut short, or the dump has another shape than the one in use:
-        // the patch keeps what it held, and the request is still open, so the time-out tells
-        // the person.
-        return true;
-    }
-    FRxStage.CopyTo(FRxPatch->Dump());
-    FRxPatch->ReadName();
-    if (FRxPatch == FEditPatch.get()) {
-        ShowEditBufferName();
-    }
-    FExpectDump = false;
-    const auto header = FRxPatch->Dump().Slot(0);
-    const int pl = header[7];
-    const int pm = header[8];
-    const std::string version = FSynth.Caption();
-    if (pm == EditBufferNumber || pl >= 128) {
-        FView.SetCaption(version + " ");
-    } else {
-        if (!FRomXfer) {
-            SelectRxView(pm);
-        }
-        if (TPatchBank* view = BankOf(FRxView)) {
-            view->ShowName(pl);
-        }
-        FBankTimer.start();
-        FView.SetCaption(version + "  : " + FBankLabel + " : " + std::to_string(pl) + " " +
-                         FRxPatch->Name());
-    }
-    if (FRxPatch == FEditPatch.get()) {
-        FSynth.MeasureSizes(*FEditPatch, FCtx.Sizes, FIni);
-    }
-    return true;
+bool TWorkspace::HandlePresetDump(std::span<uint8_t> message) {
+    return FTransfers->HandlePresetDump(message);
 }
 
-void TWorkspace::Stage(int packet) {
-    const auto slot = FRxStage.Slot(packet);
-    if (packet == 0) {
-        FRxStage.Clear();
-        FRxSeen = 0;
-    }
-    std::memcpy(slot.data(), FRxBuffer.data(), FRxLength);
-    // A shorter packet than the last one in this slot leaves none of that one's bytes behind.
-    std::fill(slot.begin() + static_cast<std::ptrdiff_t>(FRxLength), slot.end(), uint8_t{0});
-    FRxLengths[static_cast<size_t>(packet)] = static_cast<int>(FRxLength);
-    const bool whole = sysex::DumpPacketWhole({FRxBuffer.data(), FRxLength});
-    const auto bit = static_cast<uint8_t>(1u << packet);
-    FRxSeen = whole ? static_cast<uint8_t>(FRxSeen | bit) : static_cast<uint8_t>(FRxSeen & ~bit);
+bool TWorkspace::HandleCancel(std::span<const uint8_t> message) {
+    return FTransfers->HandleCancel(message);
 }
 
-bool TWorkspace::StagedDumpFits() const {
-    const auto sizes = sysex::GatheredDumpSizes(FRxStage.Slot(0), FRxLengths);
-    if (!sizes) {
-        return false;
-    }
-    // Every file a patch is written to is sized by the dump sizes: a patch of another shape
-    // would be written cut or padded. The edit-buffer dump awaited after a request is the one
-    // that sets the sizes (MeasureSizes, right after it lands).
-    const bool measuring = FRxPatch == FEditPatch.get() && !FSynth.SizesMeasured;
-    return measuring || *sizes == FCtx.Sizes;
-}
-
-bool TWorkspace::HandleCancel() {
-    const std::span<const uint8_t> m(FRxBuffer.data(), FRxLength);
-    if (!sysex::IsCancel(m)) {
-        return false;
-    }
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, CancelWarning, TButtons::Ok);
-    if (FRunning == TRunning::Transfer) {
-        bbCancelGetClick();
-    }
-    return true;
-}
-
-void TWorkspace::NoteFetchCut() {
-    // Slots not reached keep what they held before: the bank is a mixture, never to be taken
-    // for a saved one.
-    if (FRunning == TRunning::Transfer && !FSending && FXferBank != nullptr) {
-        const int n = FXferBank->BankNumber();
-        if (n >= 0 && n < 4) {
-            FHalfFetched[static_cast<size_t>(n)] = true;
-        }
-    }
+bool TWorkspace::HandleHandshake(std::span<const uint8_t> message) {
+    return FTransfers->HandleHandshake(message);
 }
 
 void TWorkspace::bbCancelGetClick() {
-    if (FRunning == TRunning::Import) {
+    if (Running() == TRunning::Import) {
         FImport->Cancel();
         EndImport();
         return;
     }
-    FBankTimer.stop();
-    FSendTimer.stop();
-    if (FCkRunning && !FBusy && FCkPacket < FCkPackets.size()) {
-        // The synth holds part of a patch: it is told to drop it.
-        FSynth.SendUnpaused(sysex::Handshake(FCtx.DeviceId, sysex::THandshakeKind::Cancel));
-    }
-    StopCheckedSend();
-    NoteFetchCut();
-    if (FXferBank != nullptr) {
-        FXferBank->SetXferPos(FXferBank->SelectionCount());
-    }
-    // The time-out keeps running: if no dump comes it still says so, and cancels again.
-    if (FSending) {
-        EndSend();
-    } else {
-        EndFetch();
-    }
-}
-
-void TWorkspace::EndFetch() {
-    SelectRxView(FCtx.CurUserBank);
-    FRomXfer = false;
-    FRomViaEditBuffer = false;
-    // A dump asked for before a cancel can complete after it and end the fetch once more:
-    // by then another job may own the progress bar.
-    if (FRunning == TRunning::Transfer) {
-        FRunning = TRunning::None;
-        FView.ShowProgress(false, 0, 0);
-    }
-    FView.EnableRomLists(true);
-    EnableCommands();
-    SetMixMorph(FMixOn, FMorphOn);
-    CommitUndoStep("Fetch Bank");
-}
-
-void TWorkspace::EndSend() {
-    FRunning = TRunning::None;
-    FView.ShowProgress(false, 0, 0);
-    EnableCommands();
-    SetMixMorph(FMixOn, FMorphOn);
-    FView.SetCaption(FSynth.Caption() + " ");
-    AbsorbUndoState();
+    FTransfers->Cancel();
 }
 
 void TWorkspace::CommandStates(TWorkspaceStatus& s) const {
-    const bool idle = FRunning == TRunning::None;
+    const bool idle = Running() == TRunning::None;
     const TPatchBank& bank = *FUserBank.at(static_cast<size_t>(FCtx.CurUserBank));
     bool marked = false;
     for (int i = 0; i < TPatchBank::SlotCount && !marked; ++i) {

@@ -17,7 +17,7 @@ TWorkspace::CaptureContainers() {
         const TPatchBank& bank = UndoBank(c);
         // A fetch fills its bank slot by slot: it becomes one step when it ends, not part of
         // whatever else is done meanwhile.
-        if (TransferOn(bank) && !FSending) {
+        if (TransferOn(bank) && !FTransfers->Sending()) {
             continue;
         }
         lists[static_cast<size_t>(c)] = FUndo.CaptureBank(c, bank);
@@ -87,7 +87,7 @@ void TWorkspace::StepHistory(bool back) {
     }
     // An import adds to the library as it goes: a step taken back under it would be mixed
     // with what it adds next.
-    if (FRunning != TRunning::None) {
+    if (Running() != TRunning::None) {
         FCtx.Dialogs.MessageBox(TMessageKind::Warning, UndoDuringTransfer, TButtons::Ok);
         return;
     }

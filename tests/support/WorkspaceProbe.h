@@ -12,20 +12,20 @@ struct TWorkspaceProbe {
     bool ExpectIdentity() const { return W.FExpectIdentity; }
     bool ExpectHwConfig() const { return W.FExpectHwConfig; }
     bool ExpectChannel() const { return W.FExpectChannel; }
-    bool ExpectDump() const { return W.FExpectDump; }
+    bool ExpectDump() const { return W.Transfers().AwaitingDump(); }
     bool Busy() const { return W.FBusy; }
-    const TPatchRec* RxPatch() const { return W.FRxPatch; }
-    TWorkspace::TRxMode RxMode() const { return W.FRxMode; }
-    int RxView() const { return W.FRxView; }
-    const std::string& BankLabel() const { return W.FBankLabel; }
-    int CurPreset() const { return W.FCurPreset; }
-    bool RomXfer() const { return W.FRomXfer; }
-    bool RomViaEditBuffer() const { return W.FRomViaEditBuffer; }
-    int RomBankNo() const { return W.FRomBankNo; }
+    const TPatchRec* RxPatch() const { return W.Transfers().RxPatch(); }
+    TWorkspace::TRxMode RxMode() const { return W.Transfers().RxMode(); }
+    int RxView() const { return W.Transfers().RxView(); }
+    const std::string& BankLabel() const { return W.Transfers().BankLabel(); }
+    int CurPreset() const { return W.Transfers().CurPreset(); }
+    bool RomXfer() const { return W.Transfers().RomGet(); }
+    bool RomViaEditBuffer() const { return W.Transfers().RomViaEditBuffer(); }
+    int RomBankNo() const { return W.Transfers().RomBankNo(); }
     uint8_t SynthChannel() const { return W.FSynthChannel; }
-    const QTimer& BankTimer() const { return W.FBankTimer; }
-    const QTimer& TimedOut() const { return W.FTimedOut; }
-    const QTimer& SendTimer() const { return W.FSendTimer; }
+    const QTimer& BankTimer() const { return W.Transfers().BankTimer(); }
+    const QTimer& TimedOut() const { return W.Transfers().TimedOut(); }
+    const QTimer& SendTimer() const { return W.Transfers().SendTimer(); }
     const TMidiInput* SynthInput() const { return W.FMidiSynthToPC.get(); }
     const TMidiInput* KbdInput() const { return W.FMidiKbdToPC.get(); }
     const TMidiOutput* SynthOutput() const { return W.FMidiPCToSynth.get(); }

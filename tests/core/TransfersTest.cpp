@@ -1,0 +1,273 @@
+// The transfers on their own: the record of the job under way and the refusals it decides,
+// the assembly of a fetched dump, and the synth's cancel. The synth record talks to a link
+// that only records; the rest of the run is a set of recording hooks.
+#include "Transfers.h"
+
+#include "DumpMaker.h"
+#include "IniFile.h"
+#include "PresetNumber.h"
+#include "ScriptedDialogs.h"
+#include "SynthLink.h"
+#include "SynthTexts.h"
+#include "TempDir.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using namespace velcora;
+using namespace velcora::test;
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+/// The synth record's link: keeps what was sent and hands the dumps awaited to the transfers,
+/// as the workspace does.
+class TRecordingLink : public ISynthLink {
+public:
+    TTransfers* Transfers = nullptr;
+    std::vector<TBytes> Sent;
+
+    bool SendLong(std::span<const uint8_t> message) override {
+        Sent.emplace_back(message.begin(), message.end());
+        return true;
+    }
+    void SendShort(uint8_t, uint8_t, uint8_t) override {}
+    void ReopenSynthInput() override {}
+    void Await(TReply reply) override {
+        if (reply == TReply::Dump || reply == TReply::EditBufferDump) {
+            Transfers->AwaitDump(reply == TReply::EditBufferDump);
+        }
+    }
+};
+
+/// The transfers with everything they reach.
+struct TRig {
+    TRig() {
+        EnsureApp();
+        Synth.Pause = [](int) {};
+        Synth.ModelName = "Proteus 2000";
+        Synth.Version = "1.04";
+        for (int n = 0; n < 4; ++n) {
+            Banks[static_cast<size_t>(n)] =
+                std::make_unique<TPatchBank>(Ctx, n, "User " + std::to_string(n), true);
+        }
+        TTransferHooks h;
+        h.ShowProgress = [this](bool visible, int, int) { ProgressVisible = visible; };
+        h.ShowCursor = [](int, int) {};
+        h.SetCaption = [this](const std::string& caption) { Caption = caption; };
+        h.EnableRomLists = [this](bool on) { RomListsOn = on; };
+        h.EnableCommands = [] {};
+        h.ShowMixAndMorph = [] {};
+        h.ShowEditBufferName = [] {};
+        h.ReopenSynthInput = [] {};
+        h.SynthChannel = [] { return uint8_t{0}; };
+        h.Dispatching = [] { return false; };
+        h.FetchEnded = [this] { ++FetchesEnded; };
+        h.SendEnded = [this] { ++SendsEnded; };
+        h.RomBankFetched = [] {};
+        h.Guarded = [](const std::function<void()>& step) { step(); };
+        T = std::make_unique<TTransfers>(
+            TTransferRecords{
+                Ctx, Synth, Ini,
+                TUserBanks{Banks[0].get(), Banks[1].get(), Banks[2].get(), Banks[3].get()}, Rom,
+                Edit},
+            std::move(h));
+        Link.Transfers = T.get();
+    }
+
+    TPatchBank& Bank(int n) { return *Banks[static_cast<size_t>(n)]; }
+
+    /// A fetch of slot 5 of user bank 1, whose request is out.
+    void FetchSlot5OfBank1() {
+        Ctx.CurUserBank = 1;
+        Bank(1).DeselectAll();
+        Bank(1).Slot(5).SetSelected(true);
+        T->StartGet(Bank(1), true);
+        ASSERT_EQ(T->Running(), TRunning::Transfer);
+        ASSERT_TRUE(T->AwaitingDump());
+    }
+    void Receive(const std::vector<TBytes>& messages) {
+        for (TBytes m : messages) {
+            T->HandlePresetDump(m);
+        }
+    }
+    static std::vector<TBytes> DumpOf(TModelClass modelClass, const std::string& name) {
+        TDumpSpec spec;
+        spec.Name = name;
+        spec.Low = 5;
+        spec.High = 1;
+        return MakeOpenLoopPackets(TDumpSizes::ForModelClass(modelClass), spec);
+    }
+
+    TTempDir Dir;
+    TScriptedDialogs Dialogs;
+    TPatchContext Ctx{Dialogs};
+    TRecordingLink Link;
+    TSynth Synth{Link};
+    TIniFile Ini{Dir.File("Velcora.INI")};
+    std::array<std::unique_ptr<TPatchBank>, 4> Banks;
+    TPatchBank Rom{Ctx, TPatchBank::RomBankNumber, "ROM", true};
+    TPatchRec Edit;
+    std::unique_ptr<TTransfers> T;
+
+    bool ProgressVisible = false;
+    bool RomListsOn = true;
+    std::string Caption;
+    int FetchesEnded = 0;
+    int SendsEnded = 0;
+};
+
+class TransfersTest : public ::testing::Test, protected TRig {};
+
+TEST_F(TransfersTest, TheJobUnderWayDecidesWhatIsRefused) {
+    const std::string warning = "A transfer walks this bank.";
+    enum class TJob { None, Import, FetchBank1 };
+    const struct {
+        const char* What;
+        TJob Job;
+        bool TransferRefused;
+        bool ImportWarning;
+        bool OnBank1;
+    } cases[] = {
+        {"nothing runs", TJob::None, false, false, false},
+        {"an import runs", TJob::Import, true, true, false},
+        {"a fetch of bank 1 runs", TJob::FetchBank1, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TRig fresh; // a record that starts from nothing each time
+        TTransfers& t = *fresh.T;
+        if (c.Job == TJob::Import) {
+            t.ImportStarted();
+        } else if (c.Job == TJob::FetchBank1) {
+            fresh.FetchSlot5OfBank1();
+        }
+        if (c.ImportWarning) {
+            fresh.Dialogs.ExpectMessage(TMessageKind::Warning, TTransfers::TransferDuringImport);
+        }
+        EXPECT_EQ(t.TransferRefused(), c.TransferRefused);
+        EXPECT_EQ(t.TransferOn(fresh.Bank(1)), c.OnBank1);
+        EXPECT_FALSE(t.TransferOn(fresh.Bank(2)));
+        EXPECT_FALSE(t.RefusedOnTransferBank(fresh.Bank(2), warning));
+        if (c.OnBank1) {
+            fresh.Dialogs.ExpectMessage(TMessageKind::Warning, warning);
+        }
+        EXPECT_EQ(t.RefusedOnTransferBank(fresh.Bank(1), warning), c.OnBank1);
+        EXPECT_TRUE(fresh.Dialogs.ScriptDone());
+    }
+}
+
+TEST_F(TransfersTest, AnImportKeepsTheRecordUntilItEnds) {
+    T->ImportStarted();
+    Dialogs.ExpectMessage(TMessageKind::Warning, TTransfers::TransferDuringImport);
+    T->StartGet(Bank(0), false);
+    EXPECT_EQ(T->Running(), TRunning::Import);
+    EXPECT_TRUE(Link.Sent.empty()) << "no request left";
+    T->ImportEnded();
+    EXPECT_EQ(T->Running(), TRunning::None);
+    EXPECT_FALSE(T->TransferRefused());
+}
+
+TEST_F(TransfersTest, AWholeDumpLandsInTheSlotAskedFor) {
+    FetchSlot5OfBank1();
+    Receive(DumpOf(TModelClass::Proteus, "Brs:Horn Sect   "));
+    EXPECT_EQ(Bank(1).Slot(5).Name(), "Brs:Horn Sect   ");
+    EXPECT_FALSE(T->AwaitingDump());
+    EXPECT_TRUE(T->BankTimer().isActive());
+    EXPECT_EQ(Caption, "Proteus 2000 (Ver: 1.04 )  : User Bank 1 : 5 Brs:Horn Sect   ");
+    T->BankTimerTimer();
+    EXPECT_EQ(T->Running(), TRunning::None);
+    EXPECT_EQ(FetchesEnded, 1);
+    EXPECT_FALSE(ProgressVisible);
+}
+
+TEST_F(TransfersTest, ADumpThatIsNotWholeLeavesThePatchAsItWas) {
+    const auto whole = DumpOf(TModelClass::Proteus, "Brs:Horn Sect   ");
+    auto lost = whole;
+    lost.erase(lost.begin() + 3);
+    auto cut = whole;
+    cut[3].resize(cut[3].size() / 2);
+    cut[3].push_back(0xF7);
+    const struct {
+        const char* What;
+        std::vector<TBytes> Messages;
+    } cases[] = {
+        {"packet 3 lost", lost},
+        {"packet 3 cut short", cut},
+        {"a dump of another model class's shape",
+         DumpOf(TModelClass::CommandStation, "Brs:Horn Sect   ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPatchRec& slot = Bank(1).Slot(5);
+        slot.Init(Ctx);
+        const auto before = slot.Dump().Slot(0);
+        const TBytes header(before.begin(), before.end());
+        const std::string name = slot.Name();
+        FetchSlot5OfBank1();
+        Receive(c.Messages);
+        const auto after = slot.Dump().Slot(0);
+        EXPECT_EQ(TBytes(after.begin(), after.end()), header);
+        EXPECT_EQ(slot.Name(), name);
+        EXPECT_TRUE(T->AwaitingDump()) << "the request stays open for the time-out";
+        EXPECT_FALSE(T->BankTimer().isActive());
+        EXPECT_EQ(T->Running(), TRunning::Transfer);
+        T->Cancel();
+        EXPECT_EQ(T->Running(), TRunning::None);
+    }
+}
+
+TEST_F(TransfersTest, OnlyPresetDumpsAreTaken) {
+    FetchSlot5OfBank1();
+    TBytes cancel = sysex::Handshake(0, sysex::THandshakeKind::Cancel);
+    EXPECT_FALSE(T->HandlePresetDump(cancel));
+    EXPECT_FALSE(T->HandleHandshake(sysex::Handshake(0, sysex::THandshakeKind::Eof)))
+        << "no checked send runs";
+    EXPECT_FALSE(T->HandleCancel(DumpOf(TModelClass::Proteus, "Brs:Horn Sect   ")[0]));
+}
+
+TEST_F(TransfersTest, TheSynthsCancelEndsAFetchAndLeavesItsBankHalfFetched) {
+    FetchSlot5OfBank1();
+    Dialogs.ExpectMessage(TMessageKind::Warning, SynthCancelled);
+    EXPECT_TRUE(T->HandleCancel(sysex::Handshake(0, sysex::THandshakeKind::Cancel)));
+    EXPECT_EQ(T->Running(), TRunning::None);
+    EXPECT_TRUE(T->HalfFetched(1));
+    EXPECT_FALSE(T->HalfFetched(0));
+    EXPECT_EQ(FetchesEnded, 1);
+}
+
+TEST_F(TransfersTest, AFailureEndsOnlyARunningTransfer) {
+    T->Fail();
+    EXPECT_EQ(FetchesEnded, 0) << "nothing ran: nothing ends";
+    FetchSlot5OfBank1();
+    T->Fail();
+    EXPECT_EQ(T->Running(), TRunning::None);
+    EXPECT_TRUE(T->HalfFetched(1));
+    EXPECT_EQ(FetchesEnded, 1);
+    EXPECT_FALSE(T->TimedOut().isActive());
+}
+
+TEST_F(TransfersTest, ARomPresetFetchedThroughTheEditBufferIsStoredAsThatPreset) {
+    T->PrepareRomGet(0, 2, true);
+    EXPECT_FALSE(RomListsOn);
+    T->StartGet(Rom, false);
+    ASSERT_EQ(T->Running(), TRunning::Transfer);
+    TDumpSpec spec;
+    spec.Name = "Org:Full Draw   ";
+    spec.Low = EditBufferNumber;
+    spec.High = EditBufferNumber;
+    Receive(MakeOpenLoopPackets(Ctx.Sizes, spec));
+    EXPECT_EQ(Rom.Slot(0).Name(), "Org:Full Draw   ");
+    const auto header = Rom.Slot(0).Dump().Slot(0);
+    EXPECT_EQ(header[7], 0);
+    EXPECT_EQ(header[8], 2);
+    EXPECT_EQ(Edit.Name(), TPatchRec().Name()) << "the edit buffer keeps what it held";
+    T->Cancel();
+    EXPECT_TRUE(RomListsOn);
+    EXPECT_FALSE(T->RomGet());
+}
+
+} // namespace
