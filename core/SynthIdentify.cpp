@@ -51,8 +51,8 @@ bool TWorkspace::HandleIdentity(std::span<const uint8_t> message) {
         return true;
     }
     FCtx.DeviceId = identity->DeviceId;
-    FSynthFound = true;
-    FBusy = false; // so that the request below can leave from inside the dispatcher
+    FSession.NoteFound();
+    FSession.LetRequestsLeave(); // so that the request below can leave from inside the dispatcher
     FSynth.RequestHwConfig(FCtx.DeviceId);
     FSynth.TakeIdentity(*identity);
 
@@ -103,7 +103,6 @@ bool TWorkspace::HandleIdentity(std::span<const uint8_t> message) {
 }
 
 bool TWorkspace::HandleHwConfig(std::span<const uint8_t> message) {
-    FExpectHwConfig = false;
     const auto config = sysex::ParseHardwareConfig(message);
     if (!config) {
         return false;
@@ -116,7 +115,7 @@ bool TWorkspace::HandleHwConfig(std::span<const uint8_t> message) {
     }
     FView.SetRomList(list, list.empty() ? -1 : 0);
     FView.SetRomBankList({}, -1);
-    FBusy = false;
+    FSession.LetRequestsLeave();
     FSynth.RequestChannel(FCtx.DeviceId);
     if (FSynth.RomCount > 0) {
         cbROMListChange(0);
@@ -125,13 +124,7 @@ bool TWorkspace::HandleHwConfig(std::span<const uint8_t> message) {
 }
 
 bool TWorkspace::HandleChannel(std::span<const uint8_t> message) {
-    FExpectChannel = false;
-    const auto channel = sysex::ParseChannelReply(message);
-    if (!channel) {
-        return false;
-    }
-    FSynthChannel = *channel;
-    return true;
+    return FSession.HandleChannel(message);
 }
 
 } // namespace velcora

@@ -17,7 +17,6 @@ namespace velcora {
 namespace {
 
 const std::string BackupNotCreated = "Backup Directory not created!";
-const std::string StillDispatching = "Can't transmit sysex.\nStill sorting out input data.";
 /// The user banks of the newest end-of-run backup that a cancelled or failed fetch had left
 /// half-filled, as their numbers ("02": banks 0 and 2); restored, they stay unsaved.
 const std::string HalfFetchedKey = "EndBanksHalfFetched";
@@ -27,37 +26,12 @@ const std::string HalfFetchedKey = "EndBanksHalfFetched";
 TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::string& iniPath,
                        const std::string& startDir, const std::string& documentsDir,
                        IMidiDriver* driver)
-    : FCtx(dialogs), FIni(iniPath), FStartDir(startDir), FDocumentsDir(documentsDir), FView(view),
-      FDriver(driver) {
+    : FCtx(dialogs), FIni(iniPath), FSession(FCtx, FIni, driver, SessionHooks()),
+      FStartDir(startDir), FDocumentsDir(documentsDir), FView(view) {
     FCtx.Creating = true;
-    FRxBuffer.resize(RxBufferSize);
     FReqTimer.setInterval(500);
     QObject::connect(&FReqTimer, &QTimer::timeout, &FReqTimer,
                      [this] { RunGuarded([this] { ReqTimerTimer(); }); });
-    FSynth.Pause = [](int ms) {
-        if (ms > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        }
-    };
-    if (driver != nullptr) {
-        FMidiSynthToPC = std::make_unique<TMidiInput>(*driver);
-        // A whole bank's replies can queue while the GUI thread pauses between messages.
-        FMidiSynthToPC->SetCapacity(64000);
-        FMidiSynthToPC->SetSysexBufferCount(64);
-        FMidiSynthToPC->SetSysexBufferSize(1024);
-        FMidiSynthToPC->SetSysexOnly(true);
-        FMidiKbdToPC = std::make_unique<TMidiInput>(*driver);
-        FMidiPCToSynth = std::make_unique<TMidiOutput>(*driver);
-        FMidiSynthToPC->OnMidiInput = [this](TMidiInput*) {
-            RunGuarded([this] { MidiSynthToPCMidiInput(); });
-        };
-        FMidiSynthToPC->OnOverflow = [this](TMidiInput*) {
-            RunGuarded([this] { MidiSynthToPCOverflow(); });
-        };
-        FMidiKbdToPC->OnMidiInput = [this](TMidiInput*) {
-            RunGuarded([this] { MidiKbdToPCMidiInput(); });
-        };
-    }
     if (!FStartDir.empty() && FStartDir.back() != '/') {
         FStartDir.push_back('/');
     }
@@ -88,58 +62,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
 TWorkspace::~TWorkspace() = default;
 
 void TWorkspace::ReopenSynthInput() {
-    if (!FMidiSynthToPC || FSynthInDev == -1) {
-        return;
-    }
-    if (FMidiSynthToPC->State() == TMidiInputState::misOpen) {
-        FMidiSynthToPC->StopAndClose();
-    }
-    FMidiSynthToPC->OpenAndStart();
-}
-
-bool TWorkspace::SendLong(std::span<const uint8_t> message) {
-    if (FBusy) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Error, StillDispatching, TButtons::Ok);
-        return false;
-    }
-    if (message.empty() || FSynthOutDev == -1 || !FMidiPCToSynth) {
-        return false;
-    }
-    // An audition still under way goes out whole first: the synth must not take another
-    // message in the middle of a preset dump.
-    if (!FAudition.Sending()) {
-        FAudition.Flush(FSynth.Pause);
-    }
-    FMidiPCToSynth->PutLong(message);
-    return true;
-}
-
-void TWorkspace::SendShort(uint8_t status, uint8_t data1, uint8_t data2) {
-    // A workspace made without a driver has no port: it answers as a port never opened.
-    if (!FMidiPCToSynth) {
-        throw EMidiOutputError("(Short Msg) Device not opened.");
-    }
-    FMidiPCToSynth->PutShort(status, data1, data2);
-}
-
-void TWorkspace::Await(TReply reply) {
-    switch (reply) {
-    case TReply::Identity:
-        FExpectIdentity = true;
-        break;
-    case TReply::HwConfig:
-        FExpectHwConfig = true;
-        break;
-    case TReply::Channel:
-        FExpectChannel = true;
-        break;
-    case TReply::EditBufferDump:
-        FTransfers->AwaitDump(true);
-        break;
-    case TReply::Dump:
-        FTransfers->AwaitDump(false);
-        break;
-    }
+    FSession.ReopenSynthInput();
 }
 
 TUserBanks TWorkspace::UserBanks() {
@@ -314,14 +237,14 @@ void TWorkspace::SelectRxView(int bankNumber) {
 
 TWorkspaceStatus TWorkspace::Status() const {
     TWorkspaceStatus s;
-    s.SynthFound = FSynthFound;
-    s.AwaitingSynthDetails = FExpectHwConfig || FExpectChannel;
+    s.SynthFound = FSession.Found();
+    s.AwaitingSynthDetails = FSession.ExpectHwConfig() || FSession.ExpectChannel();
     s.AwaitingDump = FTransfers->AwaitingDump();
     s.Running = Running();
     s.TransferRunning = Running() == TRunning::Transfer;
     ImportStatus(s);
     CommandStates(s);
-    s.OutputPending = FMidiPCToSynth ? FMidiPCToSynth->PendingBuffers() : 0;
+    s.OutputPending = FSession.OutputPending();
     s.Tab = FTab;
     s.CurUserBank = FCtx.CurUserBank;
     s.ActionBank = FActionBank != nullptr ? FActionBank->BankNumber() : FCtx.CurUserBank;
@@ -339,25 +262,9 @@ TWorkspaceStatus TWorkspace::Status() const {
     s.RedoText = FUndo.RedoText();
     s.LibSortColumn = FLibSortColumn;
     s.LibSortDescending = FLibSortColumn >= 0 && !FLibSortDescending;
-    const auto port = [this](TPort p, int device, bool open) {
-        const std::optional<std::vector<std::string>>& kept =
-            FPortLists[p == TPort::SynthOutput ? 1 : 0];
-        const std::vector<std::string>& entries = kept ? *kept : PortEntries(p);
-        TPortStatus ps;
-        ps.Device = device;
-        const bool listed = device >= 0 && device + 1 < static_cast<int>(entries.size());
-        ps.Entry = listed ? device : static_cast<int>(entries.size()) - 1;
-        ps.Name = entries[static_cast<size_t>(ps.Entry)];
-        ps.Open = open;
-        return ps;
-    };
-    const auto inputOpen = [](const std::unique_ptr<TMidiInput>& in) {
-        return in && in->State() == TMidiInputState::misOpen;
-    };
-    s.SynthInput = port(TPort::SynthInput, FSynthInDev, inputOpen(FMidiSynthToPC));
-    s.SynthOutput = port(TPort::SynthOutput, FSynthOutDev,
-                         FMidiPCToSynth && FMidiPCToSynth->State() == TMidiOutputState::mosOpen);
-    s.KbdInput = port(TPort::KbdInput, FKbdInDev, inputOpen(FMidiKbdToPC));
+    s.SynthInput = FSession.PortStatus(TPort::SynthInput);
+    s.SynthOutput = FSession.PortStatus(TPort::SynthOutput);
+    s.KbdInput = FSession.PortStatus(TPort::KbdInput);
     s.Dirty = Dirty();
     s.BlankName = FBlankName;
     s.EditFile = FSynth.FileNames[TSynth::EditFile];

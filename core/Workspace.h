@@ -12,7 +12,7 @@
 #include "Patchlib.h"
 #include "Patchrec.h"
 #include "Synth.h"
-#include "SynthLink.h"
+#include "SynthSession.h"
 #include "Transfers.h"
 #include "UndoHistory.h"
 #include "ViewInput.h"
@@ -41,8 +41,8 @@ class TMidiOutput;
 /// The state of the whole run: the banks, the library, the program's own patches, the
 /// clipboard, the working folders, the run's flags and the synth record, with the settings
 /// file. It lives as long as the main window; creating it builds every record, as the main
-/// window's creation does. It is the synth record's link to the ports and the replies awaited.
-class TWorkspace final : private ISynthLink {
+/// window's creation does. It composes the synth session and the transfers.
+class TWorkspace final {
 public:
     /// What a fetch receives: one dump into the edit buffer, or the dumps of a bank.
     using TRxMode = TTransfers::TRxMode;
@@ -88,7 +88,7 @@ public:
     TDirtyFlags Dirty() const;
     /// Stops and closes the synth input port unless closed, then opens and starts it again
     /// (when a device is selected for it).
-    void ReopenSynthInput() override;
+    void ReopenSynthInput();
     IWorkspaceView& View() { return FView; }
 
     // Receiving (the synth input port's events run these on the GUI thread).
@@ -123,6 +123,8 @@ public:
     TRunning Running() const { return FTransfers->Running(); }
     /// The transfer machines' bookkeeping, as tests read it.
     const TTransfers& Transfers() const { return *FTransfers; }
+    /// The synth session's bookkeeping, as tests read it.
+    const TSynthSession& Session() const { return FSession; }
 
     /// Runs the handler of an event (a timer, a port's notification, a command): an error it
     /// raises, a port's above all, never reaches the event loop. Its text is shown in an error
@@ -273,10 +275,10 @@ public:
     /// by default, as the setup dialog remembers its choices). A run that picks its ports
     /// for itself alone, the command-line program's, turns it off and so leaves the devices
     /// the setup dialog saved as they were.
-    void SetRememberDevices(bool remember) { FRememberDevices = remember; }
+    void SetRememberDevices(bool remember) { FSession.SetRememberDevices(remember); }
 
     /// The last entry of every port list.
-    static inline const std::string NoDevice = "None";
+    static inline const std::string NoDevice = TSynthSession::NoDevice;
 
     // The library grid. Rows are the grid's: 0 the title row, row r (1..) the library's
     // patch r - 1; -1 outside the rows. Columns 0 Type, 1 Name, 2..4 Note 1..3.
@@ -441,8 +443,10 @@ public:
 
 private:
     TPatchContext FCtx;
-    TSynth FSynth{*this};
     TIniFile FIni;
+    /// The synth, its ports and the dispatcher of its replies; FSynth is its record.
+    TSynthSession FSession;
+    TSynth& FSynth{FSession.Record()};
     TIniSection FSection{FIni, FSynth.Section};
     TOptionGroups FOptions;
 
@@ -458,45 +462,16 @@ private:
     std::string FDocumentsDir;
     TWorkFolders FFolders;
 
-    /// The synth's replies (64000-item ring, 64 SysEx buffers of 1024 bytes, SysEx only),
-    /// a keyboard passed through to the synth, and the messages to the synth.
-    std::unique_ptr<TMidiInput> FMidiSynthToPC;
-    std::unique_ptr<TMidiInput> FMidiKbdToPC;
-    std::unique_ptr<TMidiOutput> FMidiPCToSynth;
-
-    /// The SysEx message being dispatched.
-    static constexpr size_t RxBufferSize = 64000;
-    std::vector<uint8_t> FRxBuffer;
-    size_t FRxLength = 0;
     /// The ROM bank list's selected entry and the ROM fetch method (rgLoadMethod).
     int FRomBankListIndex = 0;
     TLoadMethod FLoadMethod = TLoadMethod::DirectRom;
 
-    bool FBusy = false;
-    bool FSynthFound = false;
-    bool FExpectIdentity = false;
-    bool FExpectHwConfig = false;
-    bool FExpectChannel = false;
-    uint8_t FSynthChannel = 0;
-    int FSynthInDev = -1;
-    int FKbdInDev = -1;
-    int FSynthOutDev = -1;
     int FRomIndex = 0;
     std::string FBlankName;
 
     /// Tests read the transfer machine's bookkeeping through it, never write it.
     friend struct TWorkspaceProbe;
 
-    // The synth record's link.
-    bool SendLong(std::span<const uint8_t> message) override;
-    void SendShort(uint8_t status, uint8_t data1, uint8_t data2) override;
-    void Await(TReply reply) override;
-
-    /// Opens the chosen device (or "None") on one of the two inputs, after the sharing
-    /// question where the other input has it. True when a device was chosen and opened.
-    bool ChooseInput(TPort port, int entry);
-    /// Writes a port's key in the MidiDevices section, unless choices are not remembered.
-    void RememberDevice(TPort port, const std::string& text);
     /// Reads a single-patch file into the blank patch; a file that does not frame at the
     /// synth's sizes leaves it as it was and answers false.
     bool LoadBlankFile(const std::string& path);
@@ -514,7 +489,8 @@ private:
     /// rest of them go (TWorkspace::SendLong).
     TAuditionPacer FAudition{
         [this](std::span<const uint8_t> message) { return FSynth.SendUnpaused(message); },
-        [this] { return !FBusy; }, [this](const std::function<void()>& step) { RunGuarded(step); }};
+        [this] { return !FSession.Dispatching(); },
+        [this](const std::function<void()>& step) { RunGuarded(step); }};
     /// Whether a transfer is walking the bank's list of slots.
     bool TransferOn(const TPatchBank& bank) const;
     /// Shows the warning and answers true when an import runs (the library commands' check).
@@ -533,12 +509,10 @@ private:
 
     std::array<bool, 5> FBankDirty{}; ///< user banks 0..3, then the ROM bank
     IWorkspaceView& FView;
-    IMidiDriver* FDriver;
     /// The setup dialog's request timer: the edit-buffer request that follows a search.
     QTimer FReqTimer;
     int FTab = 0;
     int FFocusView = 1;
-    bool FRememberDevices = true;
 
     // The last mouse press in a bank view; FPressedInView tells a click from a keyboard
     // move's. FPressSlot is the slot of the pressed row, -1 for the title row or outside.
@@ -553,9 +527,6 @@ private:
     bool FRenameShowing = false;
     TPatchBank* FRenameBank = nullptr;
     int FRenameSlot = -1;
-    /// The port lists' texts, inputs then outputs, as last listed. The setup dialog's lists
-    /// are built once; the status reads these instead of asking the driver each time.
-    mutable std::array<std::optional<std::vector<std::string>>, 2> FPortLists;
 
     // The library grid. The last press in the grid (its row as the grid numbers them) and
     // whether its click is still to come: FPressedInView is shared with the bank views.
@@ -647,8 +618,9 @@ private:
 
     // The transfers (Transfers.h); made once the banks exist, gone before them.
     std::unique_ptr<TTransfers> FTransfers;
-    /// How the transfers reach the rest of the run.
+    /// How the transfers and the synth session reach the rest of the run.
     TTransferHooks TransferHooks();
+    TSessionHooks SessionHooks();
 };
 
 } // namespace velcora

@@ -92,9 +92,9 @@ void TWorkspace::bbROMGetBankClick() {
         if (FTransfers->RomViaEditBuffer()) {
             const auto values = sysex::RomBankSelect(FSynth.Roms[static_cast<size_t>(FRomIndex)].Id,
                                                      FTransfers->RomBankNo());
-            const auto select = sysex::BankSelect(FSynthChannel, values.Msb, values.Lsb);
+            const auto select = sysex::BankSelect(FSession.Channel(), values.Msb, values.Lsb);
             for (const auto& m : select) {
-                SendShort(m[0], m[1], m[2]);
+                FSession.SendShort(m[0], m[1], m[2]);
             }
         }
         StartGet(*FRomBank, false);

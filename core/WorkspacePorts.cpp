@@ -18,10 +18,7 @@ namespace velcora {
 
 namespace {
 
-const std::string DevicesSection = "MidiDevices";
 const std::string BlankTitle = "Select Patch File as the Default patch";
-const std::string KbdHasDevice = "The keyboard has this device.\nReset the keyboard?";
-const std::string InputHasDevice = "The Midi input has this device.\nReset the Midi Input?";
 const std::string BlankForOtherSynth =
     "The file is for a different Emu synth\n\nYou need to have a default file !\nPlease press "
     "the button again.";
@@ -30,126 +27,31 @@ const std::string SearchDuringTransfer =
 const std::string SearchDuringImport =
     "An import is running.\nWait for it to end, or cancel it, before looking for the synth.";
 
-bool SameText(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-const std::string& KeyOf(TPort port) {
-    static const std::string Input = "Input";
-    static const std::string Output = "Output";
-    static const std::string KbdInput = "KbdInput";
-    switch (port) {
-    case TPort::SynthInput:
-        return Input;
-    case TPort::SynthOutput:
-        return Output;
-    case TPort::KbdInput:
-        break;
-    }
-    return KbdInput;
-}
-
 } // namespace
 
 std::vector<std::string> TWorkspace::PortEntries(TPort port) const {
-    std::vector<std::string> entries;
-    if (FDriver != nullptr) {
-        if (port == TPort::SynthOutput) {
-            for (uint32_t id = 0; id < FDriver->OutDeviceCount(); ++id) {
-                TMidiOutCaps caps;
-                entries.push_back(FDriver->OutDeviceCaps(id, caps) == 0 ? caps.Name : "");
-            }
-        } else {
-            for (uint32_t id = 0; id < FDriver->InDeviceCount(); ++id) {
-                TMidiInCaps caps;
-                entries.push_back(FDriver->InDeviceCaps(id, caps) == 0 ? caps.Name : "");
-            }
-        }
-    }
-    entries.push_back(NoDevice);
-    FPortLists[port == TPort::SynthOutput ? 1 : 0] = entries;
-    return entries;
+    return FSession.PortEntries(port);
 }
 
 const std::vector<std::string>& TWorkspace::ShownEntries(TPort port) const {
-    const std::optional<std::vector<std::string>>& kept =
-        FPortLists[port == TPort::SynthOutput ? 1 : 0];
-    if (!kept) {
-        PortEntries(port);
-    }
-    return *kept;
+    return FSession.ShownEntries(port);
 }
 
 int TWorkspace::EntryIndex(const std::vector<std::string>& entries, const std::string& text) {
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&text](const std::string& e) { return SameText(e, text); });
-    return it != entries.end() ? static_cast<int>(it - entries.begin())
-                               : static_cast<int>(entries.size()) - 1;
+    return TSynthSession::EntryIndex(entries, text);
 }
 
 void TWorkspace::OpenSavedPorts() {
-    // Each index is stored before its choice runs, so the sharing questions compare with it.
-    const auto saved = [this](TPort port, int& device) {
-        const std::vector<std::string> entries = ShownEntries(port);
-        const int entry =
-            EntryIndex(entries, FIni.ReadString(DevicesSection, KeyOf(port), NoDevice));
-        device = entry + 1 < static_cast<int>(entries.size()) ? entry : -1;
-        return entry;
-    };
-    lbMidiInClick(saved(TPort::SynthInput, FSynthInDev));
-    lbMidiOutClick(saved(TPort::SynthOutput, FSynthOutDev));
-    lbKbdInClick(saved(TPort::KbdInput, FKbdInDev));
+    // Each device is noted before its choice runs, so the sharing questions compare with it.
+    lbMidiInClick(FSession.SavedEntry(TPort::SynthInput));
+    lbMidiOutClick(FSession.SavedEntry(TPort::SynthOutput));
+    lbKbdInClick(FSession.SavedEntry(TPort::KbdInput));
     bCheckIdClick();
-}
-
-bool TWorkspace::ChooseInput(TPort port, int entry) {
-    // The synth's replies and a keyboard cannot share one device: taking it from the other
-    // port needs the person's word.
-    const bool synth = port == TPort::SynthInput;
-    TMidiInput* in = synth ? FMidiSynthToPC.get() : FMidiKbdToPC.get();
-    TMidiInput* other = synth ? FMidiKbdToPC.get() : FMidiSynthToPC.get();
-    int& device = synth ? FSynthInDev : FKbdInDev;
-    int& otherDevice = synth ? FKbdInDev : FSynthInDev;
-    const TPort otherPort = synth ? TPort::KbdInput : TPort::SynthInput;
-    // The entry is one of the list the person saw: the driver's list may have moved since.
-    const std::vector<std::string> entries = ShownEntries(port);
-    if (entry < 0 || entry >= static_cast<int>(entries.size()) || in == nullptr) {
-        return false;
-    }
-    const std::string& text = entries[static_cast<size_t>(entry)];
-    if (entry + 1 == static_cast<int>(entries.size())) {
-        device = -1;
-        in->StopAndClose();
-        RememberDevice(port, NoDevice);
-        return false;
-    }
-    if (entry == otherDevice) {
-        if (FCtx.Dialogs.MessageBox(TMessageKind::Error, synth ? KbdHasDevice : InputHasDevice,
-                                    TButtons::YesNo) != TAnswer::Yes) {
-            return false;
-        }
-        otherDevice = -1;
-        other->StopAndClose();
-        RememberDevice(otherPort, NoDevice);
-    }
-    in->StopAndClose();
-    // The choice names the device before it opens: a device that fails to open stays
-    // chosen, closed, and its key keeps the old name.
-    device = entry;
-    // By name: the driver numbers its devices anew as they come and go, so the entry's
-    // index may now be another device's. A device gone since raises its own error.
-    in->SetProductName(text);
-    in->OpenAndStart();
-    RememberDevice(port, text);
-    return true;
 }
 
 void TWorkspace::lbMidiInClick(int entry) {
     RunGuarded([this, entry] {
-        if (ChooseInput(TPort::SynthInput, entry)) {
+        if (FSession.ChooseInput(TPort::SynthInput, entry)) {
             bCheckIdClick();
         }
     });
@@ -157,60 +59,18 @@ void TWorkspace::lbMidiInClick(int entry) {
 
 void TWorkspace::lbMidiOutClick(int entry) {
     RunGuarded([this, entry] {
-        const std::vector<std::string> entries = ShownEntries(TPort::SynthOutput);
-        if (entry < 0 || entry >= static_cast<int>(entries.size()) || !FMidiPCToSynth) {
-            return;
+        if (FSession.ChooseOutput(entry)) {
+            bCheckIdClick();
         }
-        const std::string& text = entries[static_cast<size_t>(entry)];
-        if (entry + 1 == static_cast<int>(entries.size())) {
-            FSynthOutDev = -1;
-            FMidiPCToSynth->Close();
-            RememberDevice(TPort::SynthOutput, NoDevice);
-            return;
-        }
-        FMidiPCToSynth->Close();
-        FSynthOutDev = entry;
-        // An output that cannot be opened, gone since it was listed among them, stays closed
-        // without a word; the search then sends nothing. It is found by name, as the driver's
-        // numbers move when devices come and go.
-        bool listed = true;
-        try {
-            FMidiPCToSynth->SetProductName(text);
-        } catch (const EMidiOutputError&) {
-            listed = false;
-        }
-        if (listed) {
-            FMidiPCToSynth->Open();
-        }
-        RememberDevice(TPort::SynthOutput, text);
-        bCheckIdClick();
     });
 }
 
 void TWorkspace::lbKbdInClick(int entry) {
-    RunGuarded([this, entry] { ChooseInput(TPort::KbdInput, entry); });
-}
-
-void TWorkspace::RememberDevice(TPort port, const std::string& text) {
-    if (FRememberDevices) {
-        FIni.WriteString(DevicesSection, KeyOf(port), text);
-    }
+    RunGuarded([this, entry] { FSession.ChooseInput(TPort::KbdInput, entry); });
 }
 
 void TWorkspace::WriteDeviceChoices() {
-    // A run that picked its ports for itself leaves the devices the person saved alone.
-    if (!FRememberDevices) {
-        return;
-    }
-    const auto write = [this](TPort port, int device) {
-        const std::vector<std::string>& entries = ShownEntries(port);
-        if (device >= 0 && device + 1 < static_cast<int>(entries.size())) {
-            FIni.WriteString(DevicesSection, KeyOf(port), entries[static_cast<size_t>(device)]);
-        }
-    };
-    write(TPort::SynthInput, FSynthInDev);
-    write(TPort::SynthOutput, FSynthOutDev);
-    write(TPort::KbdInput, FKbdInDev);
+    FSession.WriteDeviceChoices();
 }
 
 void TWorkspace::bCheckIdClick() {

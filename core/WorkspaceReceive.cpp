@@ -1,99 +1,49 @@
-// Receiving from the synth: draining the input port, the dispatcher (which offers dumps,
-// handshakes and the synth's cancel to the transfers), and the keyboard passed through.
-#include "Dialogs.h"
+// Receiving from the synth: the session's dispatcher offers dumps, handshakes and the synth's
+// cancel to the transfers through these.
 #include "LibraryImport.h"
-#include "Midiin.h"
-#include "Midiout.h"
 #include "Workspace.h"
 #include "WorkspaceView.h"
 
-#include <cstring>
-
 namespace velcora {
 
-namespace {
-
-const std::string OverflowWarning = "Midi input data overflow from Synth.";
-
-constexpr uint8_t ActiveSensing = 0xFE;
-
-/// Sets the flag for the duration of a dispatch, and clears it also when a handler raises.
-class TBusy {
-public:
-    explicit TBusy(bool& busy) : FBusy(busy) { FBusy = true; }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-    ~TBusy() { FBusy = false; }
-
-private:
-    bool& FBusy;
-};
-
-} // namespace
+TSessionHooks TWorkspace::SessionHooks() {
+    TSessionHooks h;
+    h.OfferHandshake = [this](std::span<const uint8_t> m) { return HandleHandshake(m); };
+    h.AwaitingDump = [this] { return FTransfers->AwaitingDump(); };
+    h.OfferDump = [this](std::span<uint8_t> m) { return HandlePresetDump(m); };
+    h.OfferCancel = [this](std::span<const uint8_t> m) { return HandleCancel(m); };
+    h.AwaitDump = [this](bool editBuffer) { FTransfers->AwaitDump(editBuffer); };
+    h.Identity = [this](std::span<const uint8_t> m) { return HandleIdentity(m); };
+    h.HwConfig = [this](std::span<const uint8_t> m) { return HandleHwConfig(m); };
+    h.FlushAudition = [this] {
+        // An audition still under way goes out whole first: the synth must not take another
+        // message in the middle of a preset dump.
+        if (!FAudition.Sending()) {
+            FAudition.Flush(FSynth.Pause);
+        }
+    };
+    h.Guarded = [this](const std::function<void()>& handler) { RunGuarded(handler); };
+    return h;
+}
 
 void TWorkspace::MidiSynthToPCMidiInput() {
-    if (!FMidiSynthToPC) {
-        return;
-    }
-    while (auto event = FMidiSynthToPC->GetMidiEvent()) {
-        if (event->StatusByte == ActiveSensing || event->SysexByteCount == 0) {
-            continue;
-        }
-        ReceiveSysex({event->SysexBytes.get(), event->SysexByteCount});
-    }
+    FSession.MidiSynthToPCMidiInput();
 }
 
 void TWorkspace::MidiSynthToPCOverflow() {
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, OverflowWarning, TButtons::Ok);
+    FSession.MidiSynthToPCOverflow();
 }
 
 void TWorkspace::MidiKbdToPCMidiInput() {
-    if (!FMidiKbdToPC) {
-        return;
-    }
-    while (auto event = FMidiKbdToPC->GetMidiEvent()) {
-        if (event->StatusByte != ActiveSensing && FSynthOutDev != -1 && FMidiPCToSynth) {
-            FMidiPCToSynth->PutMidiEvent(*event);
-        }
-    }
+    FSession.MidiKbdToPCMidiInput();
 }
 
 void TWorkspace::ReceiveSysex(std::span<const uint8_t> message) {
-    if (message.empty() || message.size() > FRxBuffer.size()) {
-        return;
-    }
-    std::memcpy(FRxBuffer.data(), message.data(), message.size());
-    FRxLength = message.size();
-    DispatchSysex();
+    FSession.ReceiveSysex(message);
 }
 
 void TWorkspace::DispatchSysex() {
-    TBusy busy(FBusy);
-    const std::span<const uint8_t> m(FRxBuffer.data(), FRxLength);
-    if (sysex::IsEmuMessage(m)) {
-        // Before the device check: an acknowledgement may carry its device id after the 55.
-        if (FTransfers->HandleHandshake(m)) {
-            return;
-        }
-        if (!sysex::AcceptedFrom(m, FCtx.DeviceId)) {
-            return;
-        }
-        if (FExpectChannel && HandleChannel(m)) {
-            return;
-        }
-        if (FTransfers->AwaitingDump() && HandlePresetDump({FRxBuffer.data(), FRxLength})) {
-            return;
-        }
-        if (FExpectHwConfig && HandleHwConfig(m)) {
-            return;
-        }
-        HandleCancel(m);
-        return;
-    }
-    if (FExpectIdentity && HandleIdentity(m)) {
-        FExpectIdentity = false;
-        FSynthFound = true;
-    }
+    FSession.DispatchSysex();
 }
 
 bool TWorkspace::HandlePresetDump(std::span<uint8_t> message) {

@@ -24,8 +24,8 @@ TTransferHooks TWorkspace::TransferHooks() {
     h.ShowMixAndMorph = [this] { SetMixMorph(FMixOn, FMorphOn); };
     h.ShowEditBufferName = [this] { ShowEditBufferName(); };
     h.ReopenSynthInput = [this] { ReopenSynthInput(); };
-    h.SynthChannel = [this] { return FSynthChannel; };
-    h.Dispatching = [this] { return FBusy; };
+    h.SynthChannel = [this] { return FSession.Channel(); };
+    h.Dispatching = [this] { return FSession.Dispatching(); };
     h.FetchEnded = [this] { CommitUndoStep("Fetch Bank"); };
     h.SendEnded = [this] { AbsorbUndoState(); };
     h.RomBankFetched = [this] { NoteRomBankOrigin(); };

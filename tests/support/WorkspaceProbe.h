@@ -9,11 +9,11 @@ namespace velcora {
 struct TWorkspaceProbe {
     explicit TWorkspaceProbe(const TWorkspace& ws) : W(ws) {}
 
-    bool ExpectIdentity() const { return W.FExpectIdentity; }
-    bool ExpectHwConfig() const { return W.FExpectHwConfig; }
-    bool ExpectChannel() const { return W.FExpectChannel; }
+    bool ExpectIdentity() const { return W.Session().ExpectIdentity(); }
+    bool ExpectHwConfig() const { return W.Session().ExpectHwConfig(); }
+    bool ExpectChannel() const { return W.Session().ExpectChannel(); }
     bool ExpectDump() const { return W.Transfers().AwaitingDump(); }
-    bool Busy() const { return W.FBusy; }
+    bool Busy() const { return W.Session().Dispatching(); }
     const TPatchRec* RxPatch() const { return W.Transfers().RxPatch(); }
     TWorkspace::TRxMode RxMode() const { return W.Transfers().RxMode(); }
     int RxView() const { return W.Transfers().RxView(); }
@@ -22,18 +22,18 @@ struct TWorkspaceProbe {
     bool RomXfer() const { return W.Transfers().RomGet(); }
     bool RomViaEditBuffer() const { return W.Transfers().RomViaEditBuffer(); }
     int RomBankNo() const { return W.Transfers().RomBankNo(); }
-    uint8_t SynthChannel() const { return W.FSynthChannel; }
+    uint8_t SynthChannel() const { return W.Session().Channel(); }
     const QTimer& BankTimer() const { return W.Transfers().BankTimer(); }
     const QTimer& TimedOut() const { return W.Transfers().TimedOut(); }
     const QTimer& SendTimer() const { return W.Transfers().SendTimer(); }
-    const TMidiInput* SynthInput() const { return W.FMidiSynthToPC.get(); }
-    const TMidiInput* KbdInput() const { return W.FMidiKbdToPC.get(); }
-    const TMidiOutput* SynthOutput() const { return W.FMidiPCToSynth.get(); }
+    const TMidiInput* SynthInput() const { return W.Session().SynthInput(); }
+    const TMidiInput* KbdInput() const { return W.Session().KbdInput(); }
+    const TMidiOutput* SynthOutput() const { return W.Session().SynthOutput(); }
 
     /// The search's edit-buffer request waits on it.
     const QTimer& ReqTimer() const { return W.FReqTimer; }
     /// The longest message the receive buffer takes.
-    static constexpr size_t RxBufferSize() { return TWorkspace::RxBufferSize; }
+    static constexpr size_t RxBufferSize() { return TSynthSession::RxBufferSize; }
 
 private:
     const TWorkspace& W;
