@@ -486,7 +486,7 @@ private:
     /// messages paced on the event loop; the patch itself keeps its bytes.
     void AuditionCopy(const TPatchRec& patch);
     /// The audition's messages, a pause apart; any other message to the synth first lets the
-    /// rest of them go (TWorkspace::SendLong).
+    /// rest of them go (TSynthSession::SendLong).
     TAuditionPacer FAudition{
         [this](std::span<const uint8_t> message) { return FSynth.SendUnpaused(message); },
         [this] { return !FSession.Dispatching(); },
