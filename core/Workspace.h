@@ -126,9 +126,11 @@ public:
     /// would cross asks this first.
     TRunning Running() const { return FRunning; }
 
-    /// Runs the handler of an event (a timer, a port's notification, a command): an error it
-    /// raises, a port's above all, never reaches the event loop. Its text is shown in an error
-    /// box, and a transfer that was running ends as failed.
+    /// The error boundary: runs the handler of an event (a timer, a port's notification, a
+    /// window's command) so that an error it raises, a port's above all, never reaches the
+    /// event loop. Its text is shown in an error box, and a transfer that was running ends as
+    /// failed. The operations themselves let their errors through to it; the windows reach it
+    /// through RunCommand, the workspace's own timers and ports directly.
     void RunGuarded(const std::function<void()>& handler) noexcept;
     /// Ends the running transfer, if any, without the caption of a finished one, and shows
     /// the text in an error box.

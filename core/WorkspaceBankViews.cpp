@@ -54,6 +54,8 @@ void TWorkspace::AuditionSlot(TPatchBank& bank, int slot) {
     if (FRunning == TRunning::Transfer) {
         return;
     }
+    // An audition is a side effect of a selection: a port that fails shows its error, and
+    // the selection the press or key asked for is still made.
     RunGuarded([&] { AuditionCopy(bank.Slot(slot)); });
 }
 

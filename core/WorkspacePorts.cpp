@@ -99,10 +99,15 @@ void TWorkspace::OpenSavedPorts() {
         device = entry + 1 < static_cast<int>(entries.size()) ? entry : -1;
         return entry;
     };
-    lbMidiInClick(saved(TPort::SynthInput, FSynthInDev));
-    lbMidiOutClick(saved(TPort::SynthOutput, FSynthOutDev));
-    lbKbdInClick(saved(TPort::KbdInput, FKbdInDev));
-    bCheckIdClick();
+    // Each port on its own: a device that fails to open says so in its error box and stays
+    // closed, while the other ports still open and the search still runs.
+    const int input = saved(TPort::SynthInput, FSynthInDev);
+    RunGuarded([this, input] { lbMidiInClick(input); });
+    const int output = saved(TPort::SynthOutput, FSynthOutDev);
+    RunGuarded([this, output] { lbMidiOutClick(output); });
+    const int keyboard = saved(TPort::KbdInput, FKbdInDev);
+    RunGuarded([this, keyboard] { lbKbdInClick(keyboard); });
+    RunGuarded([this] { bCheckIdClick(); });
 }
 
 bool TWorkspace::ChooseInput(TPort port, int entry) {
@@ -148,47 +153,43 @@ bool TWorkspace::ChooseInput(TPort port, int entry) {
 }
 
 void TWorkspace::lbMidiInClick(int entry) {
-    RunGuarded([this, entry] {
-        if (ChooseInput(TPort::SynthInput, entry)) {
-            bCheckIdClick();
-        }
-    });
+    if (ChooseInput(TPort::SynthInput, entry)) {
+        bCheckIdClick();
+    }
 }
 
 void TWorkspace::lbMidiOutClick(int entry) {
-    RunGuarded([this, entry] {
-        const std::vector<std::string> entries = ShownEntries(TPort::SynthOutput);
-        if (entry < 0 || entry >= static_cast<int>(entries.size()) || !FMidiPCToSynth) {
-            return;
-        }
-        const std::string& text = entries[static_cast<size_t>(entry)];
-        if (entry + 1 == static_cast<int>(entries.size())) {
-            FSynthOutDev = -1;
-            FMidiPCToSynth->Close();
-            RememberDevice(TPort::SynthOutput, NoDevice);
-            return;
-        }
+    const std::vector<std::string> entries = ShownEntries(TPort::SynthOutput);
+    if (entry < 0 || entry >= static_cast<int>(entries.size()) || !FMidiPCToSynth) {
+        return;
+    }
+    const std::string& text = entries[static_cast<size_t>(entry)];
+    if (entry + 1 == static_cast<int>(entries.size())) {
+        FSynthOutDev = -1;
         FMidiPCToSynth->Close();
-        FSynthOutDev = entry;
-        // An output that cannot be opened, gone since it was listed among them, stays closed
-        // without a word; the search then sends nothing. It is found by name, as the driver's
-        // numbers move when devices come and go.
-        bool listed = true;
-        try {
-            FMidiPCToSynth->SetProductName(text);
-        } catch (const EMidiOutputError&) {
-            listed = false;
-        }
-        if (listed) {
-            FMidiPCToSynth->Open();
-        }
-        RememberDevice(TPort::SynthOutput, text);
-        bCheckIdClick();
-    });
+        RememberDevice(TPort::SynthOutput, NoDevice);
+        return;
+    }
+    FMidiPCToSynth->Close();
+    FSynthOutDev = entry;
+    // An output that cannot be opened, gone since it was listed among them, stays closed
+    // without a word; the search then sends nothing. It is found by name, as the driver's
+    // numbers move when devices come and go.
+    bool listed = true;
+    try {
+        FMidiPCToSynth->SetProductName(text);
+    } catch (const EMidiOutputError&) {
+        listed = false;
+    }
+    if (listed) {
+        FMidiPCToSynth->Open();
+    }
+    RememberDevice(TPort::SynthOutput, text);
+    bCheckIdClick();
 }
 
 void TWorkspace::lbKbdInClick(int entry) {
-    RunGuarded([this, entry] { ChooseInput(TPort::KbdInput, entry); });
+    ChooseInput(TPort::KbdInput, entry);
 }
 
 void TWorkspace::RememberDevice(TPort port, const std::string& text) {
@@ -224,10 +225,8 @@ void TWorkspace::bCheckIdClick() {
         return;
     }
     FView.ShowSetupSynth("");
-    RunGuarded([this] {
-        FSynth.RequestIdentity();
-        FReqTimer.start();
-    });
+    FSynth.RequestIdentity();
+    FReqTimer.start();
 }
 
 void TWorkspace::ReqTimerTimer() {
@@ -243,11 +242,11 @@ void TWorkspace::RequestIdentity() {
     if (FRunning != TRunning::None) {
         return;
     }
-    RunGuarded([this] { FSynth.RequestIdentity(); });
+    FSynth.RequestIdentity();
 }
 
 void TWorkspace::SendInitParam() {
-    RunGuarded([this] { FSynth.SendInitParam(FCtx.DeviceId); });
+    FSynth.SendInitParam(FCtx.DeviceId);
 }
 
 void TWorkspace::bBlankFileClick() {

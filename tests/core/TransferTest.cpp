@@ -151,7 +151,7 @@ protected:
     /// so the messages sent before have left: a port refuses to close while it holds some.
     void ChooseOutput(const std::string& name) {
         ASSERT_TRUE(PumpUntil([&] { return Probe().SynthOutput()->PendingBuffers() == 0; }));
-        Ws->lbMidiOutClick(Entry(TPort::SynthOutput, name));
+        Ws->RunGuarded([&] { Ws->lbMidiOutClick(Entry(TPort::SynthOutput, name)); });
     }
     /// The index in the ROM list of a ROM with at least this many banks, or -1.
     int RomWithBanks(int banks) const {
@@ -405,10 +405,10 @@ TEST_F(TransferTest, AClosedOutputReportsThePortsError) {
     const int longs = Driver.Longs;
 
     Dialogs.ExpectMessage(TMessageKind::Error, "(Short Msg) Device not opened.");
-    Ws->bbAllSoundOffClick();
+    Ws->RunGuarded([&] { Ws->bbAllSoundOffClick(); });
     // Send Edit Buffer stops at its first All Sound Off, before the dump.
     Dialogs.ExpectMessage(TMessageKind::Error, "(Short Msg) Device not opened.");
-    Ws->bbSendEditBufClick();
+    Ws->RunGuarded([&] { Ws->bbSendEditBufClick(); });
     EXPECT_EQ(Driver.Longs, longs);
     EXPECT_TRUE(Dialogs.ScriptDone());
 }
@@ -494,7 +494,7 @@ TEST_F(TransferTest, AFailedRomFetchLeavesTheNextUserFetchToTheUserBank) {
         Driver.FailShortIn(c.FailShort);
         Driver.FailLongIn(c.FailLong);
         Dialogs.ExpectMessage(TMessageKind::Error, TFailingDriver::Gone);
-        Ws->bbROMGetBankClick();
+        Ws->RunGuarded([&] { Ws->bbROMGetBankClick(); });
         EXPECT_TRUE(Dialogs.ScriptDone());
         EXPECT_FALSE(Probe().RomXfer());
         EXPECT_FALSE(Probe().RomViaEditBuffer());
