@@ -213,11 +213,8 @@ TBankPanel::TBankPanel(TWorkspace& workspace, QWidget* parent)
     connect(FTabs, &QTabBar::currentChanged, this, &TBankPanel::TabChosen);
     ApplyOptions();
     ShowTab();
-    // The workspace shows the commands' states after every command; until then they start
-    // as its status has them.
-    const TWorkspaceStatus status = FWorkspace.Status();
-    EnableCommands(status.CommandsEnabled, status.GetSendSelectedEnabled);
-    EnableSelectionCommands(status.UserToLibEnabled, status.GetSendSelectedEnabled);
+    // The workspace says when its status changes; until then the commands start as it has them.
+    Stabilize();
 }
 
 TBankPanel::~TBankPanel() {
@@ -476,10 +473,6 @@ void TBankPanel::MakeMenu() {
     FUndoItems = AddUndoItems(*FBankMenu, *this, FWorkspace);
 }
 
-void TBankPanel::ShowUndoState(const std::string& undoText, const std::string& redoText) {
-    ShowUndoItems(FUndoItems, undoText, redoText);
-}
-
 void TBankPanel::Forward(void (TWorkspace::*command)()) {
     RunCommand(FWorkspace, command);
 }
@@ -580,19 +573,18 @@ void TBankPanel::SetRomBankList(const std::vector<std::string>& items, int selec
     FRomBankList->setCurrentIndex(selected);
 }
 
-void TBankPanel::EnableCommands(bool on, bool selectionCommands) {
-    for (QToolButton* button :
-         {FGetBank, FSendBank, FLoadBank, FSaveBank, FLoadAll, FSaveAll, FUserToLib, FPatchList,
-          FRomGetBank, FRomLoadBank, FRomSaveBank, FRomToLib}) {
-        button->setEnabled(on);
+void TBankPanel::Stabilize() {
+    const TWorkspaceStatus status = FWorkspace.Status();
+    for (QToolButton* button : {FGetBank, FSendBank, FLoadBank, FSaveBank, FLoadAll, FSaveAll,
+                                FPatchList, FRomGetBank, FRomLoadBank, FRomSaveBank, FRomToLib}) {
+        button->setEnabled(status.CommandsEnabled);
     }
-    FGetSelected->setEnabled(selectionCommands);
-    FSendSelected->setEnabled(selectionCommands);
-}
-
-void TBankPanel::EnableRomLists(bool on) {
-    FRomList->setEnabled(on);
-    FRomBankList->setEnabled(on);
+    FUserToLib->setEnabled(status.UserToLibEnabled);
+    FGetSelected->setEnabled(status.GetSendSelectedEnabled);
+    FSendSelected->setEnabled(status.GetSendSelectedEnabled);
+    FRomList->setEnabled(status.RomListsEnabled);
+    FRomBankList->setEnabled(status.RomListsEnabled);
+    ShowUndoItems(FUndoItems, status.UndoText, status.RedoText);
 }
 
 void TBankPanel::ShowLoadMethod(TLoadMethod method) {
@@ -606,12 +598,6 @@ void TBankPanel::ShowCursor(int bankNumber, int slot) {
     if (TBankView* view = ViewOfBank(bankNumber)) {
         view->ShowSlot(slot);
     }
-}
-
-void TBankPanel::EnableSelectionCommands(bool userToLib, bool getSendSelected) {
-    FUserToLib->setEnabled(userToLib);
-    FGetSelected->setEnabled(getSendSelected);
-    FSendSelected->setEnabled(getSendSelected);
 }
 
 void TBankPanel::ShowBankMenu(bool swapVisible) {

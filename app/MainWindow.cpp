@@ -147,6 +147,8 @@ TfMain::TfMain(TWorkspace& workspace, QWidget* parent) : QWidget(parent), FWorks
     if (const QScreen* screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    // The workspace says when its status changes; until then the commands start as it has them.
+    Stabilize();
 }
 
 TfMain::~TfMain() {
@@ -257,30 +259,17 @@ void TfMain::ShowEditBufferName(const std::string& category, const std::string& 
     FEditName->setText(FromCp1252(name));
 }
 
-void TfMain::EnableCommands(bool on, bool selectionCommands) {
+void TfMain::Stabilize() {
+    const TWorkspaceStatus status = FWorkspace.Status();
     for (QToolButton* button :
          {FGetEditBuf, FSendEditBuf, FLoadEditBuf, FSaveEditBuf, FRandEditBuf, FRenameEditBuf,
           FImportLib, FEditToLib, FLoadLib, FSaveLib, FDeDup}) {
-        button->setEnabled(on);
+        button->setEnabled(status.CommandsEnabled);
     }
-    FPatchTabs->setTabEnabled(1, on);
-    FBankPanel->EnableCommands(on, selectionCommands);
-}
-
-void TfMain::EnableMixMorph(bool on) {
-    EnableMixAndMorph(on, on);
-}
-
-void TfMain::EnableMixAndMorph(bool mix, bool morph) {
-    FMixPatches->setEnabled(mix);
-    FMorphPatches->setEnabled(morph);
-}
-
-void TfMain::ShowUndoState(const std::string& undoText, const std::string& redoText) {
-    ShowUndoItems(FLibUndoItems, undoText, redoText);
-    if (FBankPanel != nullptr) {
-        FBankPanel->ShowUndoState(undoText, redoText);
-    }
+    FPatchTabs->setTabEnabled(1, status.CommandsEnabled);
+    FMixPatches->setEnabled(status.MixEnabled);
+    FMorphPatches->setEnabled(status.MorphEnabled);
+    ShowUndoItems(FLibUndoItems, status.UndoText, status.RedoText);
 }
 
 void TfMain::ShowLibraryFilter(int visible, int total) {
@@ -435,8 +424,6 @@ QWidget* TfMain::MakeLibraryPage() {
         MakePictureButton("bbMixPatches", "mix", "Mix the selected patches into a new bank");
     FMorphPatches = MakePictureButton("bbMorphPatches", "morph",
                                       "Morph between the two selected patches into a new bank");
-    FMixPatches->setEnabled(false);
-    FMorphPatches->setEnabled(false);
     const std::pair<QToolButton*, void (TWorkspace::*)()> commands[] = {
         {FLoadLib, &TWorkspace::bbLoadLibClick},
         {FSaveLib, &TWorkspace::bbSaveLibClick},

@@ -242,6 +242,11 @@ void TfSetMidi::ShowChoices() {
     }
 }
 
+void TfSetMidi::Stabilize() {
+    ShowChoices();
+    FCheckedSends->setChecked(FWorkspace.Status().CheckedSends);
+}
+
 void TfSetMidi::ChooseDevices(const std::string& input, const std::string& output) {
     for (const auto& [port, text] :
          {std::pair{TPort::SynthInput, input}, std::pair{TPort::SynthOutput, output}}) {

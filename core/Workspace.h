@@ -164,8 +164,9 @@ public:
     void SendTimerTimer();
     void EndFetch();
     void EndSend();
-    /// Shows the enabled state of every command as Status() has it now. Runs after every
-    /// handler (RunGuarded) and whenever a job starts or ends.
+    /// Tells the windows that the status changed (IWorkspaceView::Changed): they show the
+    /// enabled state of every command as Status() has it now. Runs after every handler
+    /// (RunGuarded) and whenever a job starts or ends.
     void EnableCommands();
     /// The bank a bank number shows in: 0..3 the user banks, 99 the ROM bank, else none.
     TPatchBank* BankOf(int bankNumber);
@@ -369,8 +370,8 @@ public:
     /// opens over that slot as for a right press on it; an unselected slot is first selected
     /// as a plain click selects it.
     void vleUserMenuKey(int view, int slot);
-    /// Enables the selection-dependent commands for the current user bank by its marks;
-    /// while a transfer or an import runs they stay disabled.
+    /// The marks changed: the windows re-read the selection-dependent commands' states from
+    /// the status (enabled by the current user bank's marks; disabled while a job runs).
     void UpdateSelectionButtons();
     /// The option groups' click: writes the key, applies the group, gives the focus back.
     /// (ChooseOption writes the key only.)

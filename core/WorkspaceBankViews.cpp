@@ -121,9 +121,7 @@ void TWorkspace::vleUserClick(int view) {
     }
     const int slot = FPressSlot;
     FLib->DeselectAllAndRepaint();
-    FMixOn = false;
-    FMorphOn = false;
-    FView.EnableMixMorph(false);
+    SetMixMorph(false, false);
     for (int other = 0; other <= RomTab; ++other) {
         if (other != view) {
             ViewBank(other)->DeselectAllAndRepaint();

@@ -85,7 +85,6 @@ void TWorkspace::bbROMGetBankClick() {
     SelectRxView(TPatchBank::RomBankNumber);
     FRomBankNo = FRomBankListIndex;
     FRomXfer = true;
-    FView.EnableRomLists(false);
     FRomViaEditBuffer = FLoadMethod != TLoadMethod::DirectRom;
     if (FRomViaEditBuffer) {
         const auto values =
