@@ -205,16 +205,16 @@ TEST_F(MainWindowTest, AnErrorRaisedByAHandlerReachesTheErrorBoxAndTheProgramGoe
     App().SetDialogs(nullptr);
 }
 
-// A command that fails in a window's event shows its error once: the workspace's error
-// boundary catches it, and the application's last net (which would show a second box) never
-// sees it. An output port in use by another program makes every message fail.
+// A command that fails in a window's event shows its error once, from the workspace's error
+// boundary: the application's last net is not given the dialogs here, so an error that
+// escaped the boundary would show no box at all. An output port in use by another program
+// makes every message fail.
 TEST_F(MainWindowTest, ACommandThatFailsShowsExactlyOneErrorBox) {
     const std::string busy = "Busy Port";
     TVirtualMidiDriver::TDeviceOptions inUse;
     inUse.FailOpen = true;
     Driver.AddLoopback(busy, inUse);
     Start();
-    App().SetDialogs(&Dialogs);
     auto* outputs = Program->SetupDialog().findChild<QListWidget*>("lbMidiOut");
     ASSERT_NE(outputs, nullptr);
     const auto items = outputs->findItems(QString::fromStdString(busy), Qt::MatchExactly);
@@ -248,7 +248,6 @@ TEST_F(MainWindowTest, ACommandThatFailsShowsExactlyOneErrorBox) {
         EXPECT_FALSE(Ws().Status().TransferRunning);
         EXPECT_TRUE(Find<QToolButton>("bbGetEditBuf").isEnabled());
     }
-    App().SetDialogs(nullptr);
 }
 
 TEST_F(MainWindowTest, TheProgressBarAndCancelShowOnlyDuringATransfer) {
