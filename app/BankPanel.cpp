@@ -213,11 +213,8 @@ TBankPanel::TBankPanel(TWorkspace& workspace, QWidget* parent)
     connect(FTabs, &QTabBar::currentChanged, this, &TBankPanel::TabChosen);
     ApplyOptions();
     ShowTab();
-    // The workspace shows the commands' states after every command; until then they start
-    // as its status has them.
-    const TWorkspaceStatus status = FWorkspace.Status();
-    EnableCommands(status.CommandsEnabled, status.GetSendSelectedEnabled);
-    EnableSelectionCommands(status.UserToLibEnabled, status.GetSendSelectedEnabled);
+    // The workspace says when its status changes; until then the commands start as it has them.
+    Stabilize();
 }
 
 TBankPanel::~TBankPanel() {
@@ -336,7 +333,7 @@ QWidget* TBankPanel::MakeUserControls() {
         // clicked, unlike toggled, comes only from the person: the program's own settings of
         // the items never run the click.
         connect(items, &QButtonGroup::idClicked, this, [this, group = group](int item) {
-            FWorkspace.RunGuarded([&] { FWorkspace.rgOptionClick(group, item); });
+            RunCommand(FWorkspace, [&] { FWorkspace.rgOptionClick(group, item); });
             ApplyOptions();
         });
     }
@@ -371,7 +368,7 @@ QWidget* TBankPanel::MakeRomControls() {
                                       FLoadMethod));
     FLoadMethod->button(static_cast<int>(TLoadMethod::DirectRom))->setChecked(true);
     connect(FLoadMethod, &QButtonGroup::idClicked, this, [this](int item) {
-        FWorkspace.RunGuarded([&] { FWorkspace.rgLoadMethodClick(item); });
+        RunCommand(FWorkspace, [&] { FWorkspace.rgLoadMethodClick(item); });
     });
 
     // The edit-buffer panel has its own; this one silences the synth while ROM presets are
@@ -419,10 +416,10 @@ QWidget* TBankPanel::MakeRomPage() {
     // activated comes only from the person's choice; the program fills and selects the lists
     // without running it.
     connect(FRomList, &QComboBox::activated, this, [this](int index) {
-        FWorkspace.RunGuarded([&] { FWorkspace.cbROMListChange(index); });
+        RunCommand(FWorkspace, [&] { FWorkspace.cbROMListChange(index); });
     });
     connect(FRomBankList, &QComboBox::activated, this, [this](int index) {
-        FWorkspace.RunGuarded([&] { FWorkspace.cbROMBankListChange(index); });
+        RunCommand(FWorkspace, [&] { FWorkspace.cbROMBankListChange(index); });
     });
     return page;
 }
@@ -431,26 +428,26 @@ void TBankPanel::ConnectView(int v) {
     TBankView* view = FViews[static_cast<size_t>(v)];
     connect(view, &TBankView::slotPressed, this,
             [this, v](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int slot) {
-                FWorkspace.RunGuarded([&] {
+                RunCommand(FWorkspace, [&] {
                     FWorkspace.vleUserMouseDown(v, ViewButton(button), ViewShiftState(modifiers),
                                                 slot);
                 });
             });
     connect(view, &TBankView::pressClicked, this,
-            [this, v] { FWorkspace.RunGuarded([&] { FWorkspace.vleUserClick(v); }); });
+            [this, v] { RunCommand(FWorkspace, [&] { FWorkspace.vleUserClick(v); }); });
     connect(view, &TBankView::slotDoubleClicked, this, [this, v](int slot) {
-        FWorkspace.RunGuarded([&] { FWorkspace.vleUser0DblClick(v, slot); });
+        RunCommand(FWorkspace, [&] { FWorkspace.vleUser0DblClick(v, slot); });
     });
     connect(view, &TBankView::slotKeyPressed, this,
             [this, v](int key, Qt::KeyboardModifiers modifiers, int slot) {
-                FWorkspace.RunGuarded([&] {
+                RunCommand(FWorkspace, [&] {
                     FWorkspace.vleUserKeyDown(v, ViewKeyCode(key), ViewShiftState(modifiers), slot);
                 });
             });
     connect(view, &TBankView::menuKeyPressed, this, [this, v, view](int slot) {
         const QRect cell = view->visualRect(view->model()->index(slot, 1));
         FMenuAt = view->viewport()->mapToGlobal(cell.bottomLeft());
-        FWorkspace.RunGuarded([&] { FWorkspace.vleUserMenuKey(v, slot); });
+        RunCommand(FWorkspace, [&] { FWorkspace.vleUserMenuKey(v, slot); });
         FMenuAt.reset();
     });
     // Whatever moves the rows moves them away from under the rename box.
@@ -461,7 +458,7 @@ void TBankPanel::ConnectView(int v) {
 
 void TBankPanel::RenameRowMoved() {
     if (FRenameBox->isVisible()) {
-        FWorkspace.RunGuarded([this] { FWorkspace.CloseRenameBox(); });
+        RunCommand(FWorkspace, [this] { FWorkspace.CloseRenameBox(); });
     }
 }
 
@@ -476,17 +473,13 @@ void TBankPanel::MakeMenu() {
     FUndoItems = AddUndoItems(*FBankMenu, *this, FWorkspace);
 }
 
-void TBankPanel::ShowUndoState(const std::string& undoText, const std::string& redoText) {
-    ShowUndoItems(FUndoItems, undoText, redoText);
-}
-
 void TBankPanel::Forward(void (TWorkspace::*command)()) {
     RunCommand(FWorkspace, command);
 }
 
 void TBankPanel::TabChosen(int tab) {
     bool taken = false;
-    FWorkspace.RunGuarded([&] { taken = FWorkspace.pcUserBankChange(tab); });
+    RunCommand(FWorkspace, [&] { taken = FWorkspace.pcUserBankChange(tab); });
     if (!taken) {
         const QSignalBlocker quiet(FTabs);
         FTabs->setCurrentIndex(FWorkspace.Status().Tab);
@@ -580,19 +573,18 @@ void TBankPanel::SetRomBankList(const std::vector<std::string>& items, int selec
     FRomBankList->setCurrentIndex(selected);
 }
 
-void TBankPanel::EnableCommands(bool on, bool selectionCommands) {
-    for (QToolButton* button :
-         {FGetBank, FSendBank, FLoadBank, FSaveBank, FLoadAll, FSaveAll, FUserToLib, FPatchList,
-          FRomGetBank, FRomLoadBank, FRomSaveBank, FRomToLib}) {
-        button->setEnabled(on);
+void TBankPanel::Stabilize() {
+    const TWorkspaceStatus status = FWorkspace.Status();
+    for (QToolButton* button : {FGetBank, FSendBank, FLoadBank, FSaveBank, FLoadAll, FSaveAll,
+                                FPatchList, FRomGetBank, FRomLoadBank, FRomSaveBank, FRomToLib}) {
+        button->setEnabled(status.CommandsEnabled);
     }
-    FGetSelected->setEnabled(selectionCommands);
-    FSendSelected->setEnabled(selectionCommands);
-}
-
-void TBankPanel::EnableRomLists(bool on) {
-    FRomList->setEnabled(on);
-    FRomBankList->setEnabled(on);
+    FUserToLib->setEnabled(status.UserToLibEnabled);
+    FGetSelected->setEnabled(status.GetSendSelectedEnabled);
+    FSendSelected->setEnabled(status.GetSendSelectedEnabled);
+    FRomList->setEnabled(status.RomListsEnabled);
+    FRomBankList->setEnabled(status.RomListsEnabled);
+    ShowUndoItems(FUndoItems, status.UndoText, status.RedoText);
 }
 
 void TBankPanel::ShowLoadMethod(TLoadMethod method) {
@@ -606,12 +598,6 @@ void TBankPanel::ShowCursor(int bankNumber, int slot) {
     if (TBankView* view = ViewOfBank(bankNumber)) {
         view->ShowSlot(slot);
     }
-}
-
-void TBankPanel::EnableSelectionCommands(bool userToLib, bool getSendSelected) {
-    FUserToLib->setEnabled(userToLib);
-    FGetSelected->setEnabled(getSendSelected);
-    FSendSelected->setEnabled(getSendSelected);
 }
 
 void TBankPanel::ShowBankMenu(bool swapVisible) {
@@ -677,7 +663,7 @@ bool TBankPanel::eventFilter(QObject* watched, QEvent* event) {
         const int key = ViewKeyCode(static_cast<QKeyEvent*>(event)->key());
         const std::string before = ToCp1252(FRenameBox->text());
         std::string after = before;
-        FWorkspace.RunGuarded([&] { after = FWorkspace.eUserEditKeyUp(before, key); });
+        RunCommand(FWorkspace, [&] { after = FWorkspace.eUserEditKeyUp(before, key); });
         if (after != before) {
             FRenameBox->setText(Text(after));
             FRenameBox->setCursorPosition(static_cast<int>(FRenameBox->text().size()));

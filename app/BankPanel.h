@@ -56,14 +56,13 @@ public:
     void ShowRomBankFile(const std::string& fileName);
     void SetRomList(const std::vector<std::string>& items, int selected);
     void SetRomBankList(const std::vector<std::string>& items, int selected);
-    void EnableCommands(bool on, bool selectionCommands);
-    void EnableRomLists(bool on);
+    /// Re-reads the workspace's status after it changed: the enabled states of the bank
+    /// commands, the selection commands and the ROM lists, and the bank menu's undo and redo
+    /// items.
+    void Stabilize();
     void ShowLoadMethod(TLoadMethod method);
     void ShowCursor(int bankNumber, int slot);
-    void EnableSelectionCommands(bool userToLib, bool getSendSelected);
     void ShowBankMenu(bool swapVisible);
-    /// The bank menu's Undo and Redo items.
-    void ShowUndoState(const std::string& undoText, const std::string& redoText);
     void PrepareRenameBox(int bankNumber, int slot, const std::string& text);
     void ShowRenameBox();
     void HideRenameBox();

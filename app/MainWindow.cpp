@@ -60,7 +60,8 @@ TfMain::TfMain(TWorkspace& workspace, QWidget* parent) : QWidget(parent), FWorks
     FCancelGet = MakePictureButton("bbCancelGet", "cancel", "Cancel the transfer");
     FCancelGet->setIconSize(QSize(14, 14));
     FCancelGet->hide();
-    connect(FCancelGet, &QToolButton::clicked, this, [this] { FWorkspace.bbCancelGetClick(); });
+    connect(FCancelGet, &QToolButton::clicked, this,
+            [this] { Forward(&TWorkspace::bbCancelGetClick); });
     FSetupMidi = new QPushButton("Setup Midi", this);
     FSetupMidi->setObjectName("bSetupMidi");
     FSetupMidi->setAccessibleName("Setup Midi");
@@ -146,6 +147,8 @@ TfMain::TfMain(TWorkspace& workspace, QWidget* parent) : QWidget(parent), FWorks
     if (const QScreen* screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    // The workspace says when its status changes; until then the commands start as it has them.
+    Stabilize();
 }
 
 TfMain::~TfMain() {
@@ -206,12 +209,17 @@ QWidget* TfMain::MakeEditBufferPanel() {
         MakePictureButton("bbEditToLib", "edit-to-lib", "Add the Edit Buffer to the  Library");
     connect(FEditToLib, &QToolButton::clicked, this,
             [this] { Forward(&TWorkspace::bbEditToLibClick); });
-    connect(FGetEditBuf, &QToolButton::clicked, this, [this] { FWorkspace.bbGetEditBufClick(); });
-    connect(FSendEditBuf, &QToolButton::clicked, this, [this] { FWorkspace.bbSendEditBufClick(); });
-    connect(FAllSoundOff, &QToolButton::clicked, this, [this] { FWorkspace.bbAllSoundOffClick(); });
-    connect(FLoadEditBuf, &QToolButton::clicked, this, [this] { FWorkspace.bbLoadEditBufClick(); });
+    connect(FGetEditBuf, &QToolButton::clicked, this,
+            [this] { Forward(&TWorkspace::bbGetEditBufClick); });
+    connect(FSendEditBuf, &QToolButton::clicked, this,
+            [this] { Forward(&TWorkspace::bbSendEditBufClick); });
+    connect(FAllSoundOff, &QToolButton::clicked, this,
+            [this] { Forward(&TWorkspace::bbAllSoundOffClick); });
+    connect(FLoadEditBuf, &QToolButton::clicked, this,
+            [this] { Forward(&TWorkspace::bbLoadEditBufClick); });
     connect(FSaveEditBuf, &QToolButton::clicked, this, &TfMain::bbSaveEditBufClick);
-    connect(FRandEditBuf, &QToolButton::clicked, this, [this] { FWorkspace.bbRandEditBufClick(); });
+    connect(FRandEditBuf, &QToolButton::clicked, this,
+            [this] { Forward(&TWorkspace::bbRandEditBufClick); });
     connect(FRenameEditBuf, &QToolButton::clicked, this, &TfMain::bbRenameEditBufClick);
 
     auto* buttons = new QGridLayout;
@@ -251,30 +259,17 @@ void TfMain::ShowEditBufferName(const std::string& category, const std::string& 
     FEditName->setText(FromCp1252(name));
 }
 
-void TfMain::EnableCommands(bool on, bool selectionCommands) {
+void TfMain::Stabilize() {
+    const TWorkspaceStatus status = FWorkspace.Status();
     for (QToolButton* button :
          {FGetEditBuf, FSendEditBuf, FLoadEditBuf, FSaveEditBuf, FRandEditBuf, FRenameEditBuf,
           FImportLib, FEditToLib, FLoadLib, FSaveLib, FDeDup}) {
-        button->setEnabled(on);
+        button->setEnabled(status.CommandsEnabled);
     }
-    FPatchTabs->setTabEnabled(1, on);
-    FBankPanel->EnableCommands(on, selectionCommands);
-}
-
-void TfMain::EnableMixMorph(bool on) {
-    EnableMixAndMorph(on, on);
-}
-
-void TfMain::EnableMixAndMorph(bool mix, bool morph) {
-    FMixPatches->setEnabled(mix);
-    FMorphPatches->setEnabled(morph);
-}
-
-void TfMain::ShowUndoState(const std::string& undoText, const std::string& redoText) {
-    ShowUndoItems(FLibUndoItems, undoText, redoText);
-    if (FBankPanel != nullptr) {
-        FBankPanel->ShowUndoState(undoText, redoText);
-    }
+    FPatchTabs->setTabEnabled(1, status.CommandsEnabled);
+    FMixPatches->setEnabled(status.MixEnabled);
+    FMorphPatches->setEnabled(status.MorphEnabled);
+    ShowUndoItems(FLibUndoItems, status.UndoText, status.RedoText);
 }
 
 void TfMain::ShowLibraryFilter(int visible, int total) {
@@ -329,7 +324,7 @@ QLayout* TfMain::MakeLibraryFilterRow() {
         TWorkspace& ws = FWorkspace;
         const std::string typed = ToCp1252(text);
         const std::function<void()> handler = [&ws, &typed] { ws.edLibFilterChange(typed); };
-        ws.RunGuarded(handler);
+        RunCommand(ws, handler);
     });
     FLibFilterCount = new QLabel(FLibPage);
     FLibFilterCount->setObjectName("lbLibFilterCount");
@@ -367,11 +362,17 @@ void TfMain::bSetupMidiClick() {
 }
 
 void TfMain::bbRenameEditBufClick() {
-    FWorkspace.bbRenameEditBufClick(ToCp1252(FCategory->text()), ToCp1252(FEditName->text()));
+    const std::string category = ToCp1252(FCategory->text());
+    const std::string name = ToCp1252(FEditName->text());
+    RunCommand(FWorkspace,
+               [this, &category, &name] { FWorkspace.bbRenameEditBufClick(category, name); });
 }
 
 void TfMain::bbSaveEditBufClick() {
-    FWorkspace.bbSaveEditBufClick(ToCp1252(FCategory->text()), ToCp1252(FEditName->text()));
+    const std::string category = ToCp1252(FCategory->text());
+    const std::string name = ToCp1252(FEditName->text());
+    RunCommand(FWorkspace,
+               [this, &category, &name] { FWorkspace.bbSaveEditBufClick(category, name); });
 }
 
 void TfMain::closeEvent(QCloseEvent* event) {
@@ -379,7 +380,10 @@ void TfMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!FWorkspace.FormClose()) {
+    // A close whose question or backups failed keeps the window: the error box says why.
+    bool agreed = false;
+    RunCommand(FWorkspace, [this, &agreed] { agreed = FWorkspace.FormClose(); });
+    if (!agreed) {
         event->ignore();
         return;
     }
@@ -420,8 +424,6 @@ QWidget* TfMain::MakeLibraryPage() {
         MakePictureButton("bbMixPatches", "mix", "Mix the selected patches into a new bank");
     FMorphPatches = MakePictureButton("bbMorphPatches", "morph",
                                       "Morph between the two selected patches into a new bank");
-    FMixPatches->setEnabled(false);
-    FMorphPatches->setEnabled(false);
     const std::pair<QToolButton*, void (TWorkspace::*)()> commands[] = {
         {FLoadLib, &TWorkspace::bbLoadLibClick},
         {FSaveLib, &TWorkspace::bbSaveLibClick},
@@ -475,7 +477,7 @@ void TfMain::MakeImportControls(QHBoxLayout& row) {
     FImportSkipDuplicates->setChecked(FWorkspace.Status().ImportSkipDuplicates);
     connect(FImportSkipDuplicates, &QCheckBox::toggled, this, [this](bool on) {
         TWorkspace& ws = FWorkspace;
-        ws.RunGuarded([&ws, on] { ws.cbImportSkipDuplicatesClick(on); });
+        RunCommand(ws, [&ws, on] { ws.cbImportSkipDuplicatesClick(on); });
     });
 
     // Dropped paths as the file system names them, so that any file found can be opened.
@@ -485,7 +487,7 @@ void TfMain::MakeImportControls(QHBoxLayout& row) {
             names.push_back(QFile::encodeName(path).toStdString());
         }
         TWorkspace& ws = FWorkspace;
-        ws.RunGuarded([&ws, &names] { ws.ImportPaths(names); });
+        RunCommand(ws, [&ws, &names] { ws.ImportPaths(names); });
     });
 
     row.addSpacing(8);
@@ -513,7 +515,7 @@ void TfMain::ConnectLibraryGrid() {
                                                        row = libraryRow] {
                     ws.sgLibMouseDown(ViewButton(button), ViewShiftState(modifiers), column, row);
                 };
-                ws.RunGuarded(handler);
+                RunCommand(ws, handler);
             });
     connect(FLibGrid, &TLibraryView::pressClicked, this,
             [this] { Forward(&TWorkspace::sgLibClick); });
@@ -521,7 +523,7 @@ void TfMain::ConnectLibraryGrid() {
         TWorkspace& ws = FWorkspace;
         const int row = LibraryRow(shownRow);
         const std::function<void()> handler = [&ws, row] { ws.sgLibDblClick(row); };
-        ws.RunGuarded(handler);
+        RunCommand(ws, handler);
     });
     connect(FLibGrid, &TLibraryView::rowKeyPressed, this,
             [this](int key, Qt::KeyboardModifiers modifiers, int shownRow) {
@@ -530,7 +532,7 @@ void TfMain::ConnectLibraryGrid() {
                 const std::function<void()> handler = [&ws, key, modifiers, row] {
                     ws.sgLibKeyDown(ViewKeyCode(key), ViewShiftState(modifiers), row);
                 };
-                ws.RunGuarded(handler);
+                RunCommand(ws, handler);
             });
     connect(FLibGrid, &TLibraryView::menuKeyPressed, this, [this](int column, int shownRow) {
         const QRect cell = FLibGrid->CellRect(column, shownRow);
@@ -539,7 +541,7 @@ void TfMain::ConnectLibraryGrid() {
         TWorkspace& ws = FWorkspace;
         const int row = LibraryRow(shownRow);
         const std::function<void()> handler = [&ws, column, row] { ws.sgLibMenuKey(column, row); };
-        ws.RunGuarded(handler);
+        RunCommand(ws, handler);
         FLibMenuAt.reset();
     });
 }
@@ -551,7 +553,7 @@ void TfMain::Forward(void (TWorkspace::*command)()) {
 void TfMain::pcPatchChange(int page) {
     TWorkspace& ws = FWorkspace;
     const std::function<void()> handler = [&ws, page] { ws.pcPatchChange(page); };
-    ws.RunGuarded(handler);
+    RunCommand(ws, handler);
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
@@ -573,7 +575,7 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
         const std::string text = ToCp1252(FGridEdit->text());
         const int key = ViewKeyCode(static_cast<QKeyEvent*>(event)->key());
         const std::function<void()> handler = [&ws, &text, key] { ws.eGridEditKeyUp(text, key); };
-        ws.RunGuarded(handler);
+        RunCommand(ws, handler);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -50,12 +50,10 @@ public:
     void SetCaption(const std::string& caption);
     void ShowProgress(bool visible, int maximum, int position);
     void ShowEditBufferName(const std::string& category, const std::string& name);
-    /// The main window's commands a transfer disables, then the bank panel's.
-    void EnableCommands(bool on, bool selectionCommands);
-    void EnableMixMorph(bool on);
-    /// Mix and Morph each on its own: Mix wants two or more marked patches, Morph two.
-    void EnableMixAndMorph(bool mix, bool morph);
-    void ShowUndoState(const std::string& undoText, const std::string& redoText);
+    /// Re-reads the workspace's status after it changed: the enabled states of the main
+    /// window's commands (the edit buffer's, the library's, Mix and Morph, the "New Library"
+    /// tab) and the library menu's undo and redo items. The bank panel has its own.
+    void Stabilize();
     void ShowLibraryFilter(int visible, int total);
     /// 0 the library grid, when it shows; 1..5 the bank panel's views. Nothing while the
     /// window is hidden.

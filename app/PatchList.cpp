@@ -9,6 +9,7 @@
 #include "PatchContext.h"
 #include "PatchMessages.h"
 #include "Workspace.h"
+#include "WorkspaceCommand.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -140,7 +141,9 @@ TfPatchList::TfPatchList(TWorkspace& workspace, IDialogs& dialogs, QWidget* pare
 
     auto* save = MakeButton("bbSaveBank", ":/icons/save.svg",
                             QStringLiteral("Save the list to a file"), this);
-    connect(save, &QToolButton::clicked, this, [this] { bbSaveBankClick(); });
+    // The file commands go through the workspace's error boundary, as every window's do.
+    connect(save, &QToolButton::clicked, this,
+            [this] { RunCommand(FWorkspace, [this] { bbSaveBankClick(); }); });
     auto* exit = MakeButton("bbExitPatchList", ":/velcora/icons/exit.svg",
                             QStringLiteral("Close the patch list"), this);
     connect(exit, &QToolButton::clicked, this, [this] { bbExitPatchListClick(); });
@@ -150,7 +153,8 @@ TfPatchList::TfPatchList(TWorkspace& workspace, IDialogs& dialogs, QWidget* pare
     midnam->setText(QStringLiteral("Save MIDNAM..."));
     midnam->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     midnam->setIconSize(QSize(24, 24));
-    connect(midnam, &QToolButton::clicked, this, [this] { bbSaveMidnamClick(); });
+    connect(midnam, &QToolButton::clicked, this,
+            [this] { RunCommand(FWorkspace, [this] { bbSaveMidnamClick(); }); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(save);
     buttons->addWidget(exit);

@@ -2,6 +2,7 @@
 
 #include "Teardown.h"
 #include "Workspace.h"
+#include "WorkspaceCommand.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -145,7 +146,7 @@ void TfSetMidi::BuildControls() {
         QStringLiteral("Each packet sent waits for the synth to acknowledge it; a preset it did "
                        "not acknowledge is named at the end"));
     connect(FCheckedSends, &QCheckBox::clicked, this, [this](bool on) {
-        FWorkspace.SetCheckedSends(on);
+        RunCommand(FWorkspace, [this, on] { FWorkspace.SetCheckedSends(on); });
         FCheckedSends->setChecked(FWorkspace.Status().CheckedSends);
     });
     pauses->addWidget(FCheckedSends, row, 0, 1, 3);
@@ -166,14 +167,16 @@ void TfSetMidi::BuildControls() {
     }
 
     auto* checkId = MakeButton(this, "bCheckId", QStringLiteral("Look for Synth"));
-    connect(checkId, &QPushButton::clicked, this, [this] { FWorkspace.bCheckIdClick(); });
+    connect(checkId, &QPushButton::clicked, this,
+            [this] { RunCommand(FWorkspace, &TWorkspace::bCheckIdClick); });
     FSynthName = new QLabel(this);
     FSynthName->setObjectName(QStringLiteral("lSynthName"));
     FSynthName->setAccessibleName(QStringLiteral("Synth found"));
     FSynthName->setMinimumWidth(180);
     auto* blankFile = MakeButton(this, "bBlankFile", QStringLiteral("Select Blank FIle"));
     blankFile->setAccessibleName(QStringLiteral("Select Blank File"));
-    connect(blankFile, &QPushButton::clicked, this, [this] { FWorkspace.bBlankFileClick(); });
+    connect(blankFile, &QPushButton::clicked, this,
+            [this] { RunCommand(FWorkspace, &TWorkspace::bBlankFileClick); });
     FBlankFile = new QLabel(QString::fromStdString(FWorkspace.Status().BlankName), this);
     FBlankFile->setObjectName(QStringLiteral("lBlankFile"));
     FBlankFile->setAccessibleName(QStringLiteral("Blank file"));
@@ -214,17 +217,19 @@ void TfSetMidi::Choose(TPort port, int entry) {
     if (entry < 0) {
         return;
     }
-    switch (port) {
-    case TPort::SynthInput:
-        FWorkspace.lbMidiInClick(entry);
-        break;
-    case TPort::SynthOutput:
-        FWorkspace.lbMidiOutClick(entry);
-        break;
-    case TPort::KbdInput:
-        FWorkspace.lbKbdInClick(entry);
-        break;
-    }
+    RunCommand(FWorkspace, [this, port, entry] {
+        switch (port) {
+        case TPort::SynthInput:
+            FWorkspace.lbMidiInClick(entry);
+            break;
+        case TPort::SynthOutput:
+            FWorkspace.lbMidiOutClick(entry);
+            break;
+        case TPort::KbdInput:
+            FWorkspace.lbKbdInClick(entry);
+            break;
+        }
+    });
     ShowChoices();
 }
 
@@ -235,6 +240,11 @@ void TfSetMidi::ShowChoices() {
         const QSignalBlocker blocker(list);
         list->setCurrentRow(PortOf(status, port).Entry);
     }
+}
+
+void TfSetMidi::Stabilize() {
+    ShowChoices();
+    FCheckedSends->setChecked(FWorkspace.Status().CheckedSends);
 }
 
 void TfSetMidi::ChooseDevices(const std::string& input, const std::string& output) {
@@ -287,11 +297,13 @@ void TfSetMidi::PauseChanged(TPause pause) {
         return;
     }
     const int milliseconds = std::stoi(digits);
-    if (pause == TPause::Sysex) {
-        FWorkspace.SetTimeBetweenSysex(milliseconds);
-    } else {
-        FWorkspace.SetTimeBetweenPatches(milliseconds);
-    }
+    RunCommand(FWorkspace, [this, pause, milliseconds] {
+        if (pause == TPause::Sysex) {
+            FWorkspace.SetTimeBetweenSysex(milliseconds);
+        } else {
+            FWorkspace.SetTimeBetweenPatches(milliseconds);
+        }
+    });
 }
 
 bool TfSetMidi::PauseKeyAllowed(const QKeyEvent& key) {

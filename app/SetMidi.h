@@ -36,6 +36,10 @@ public:
     /// checked-sends box shows the synth's send mode, which is read with the pauses.
     void ShowSetupTimes(int timeBetweenSysex, int timeBetweenPatches);
 
+    /// Re-reads the workspace's status after it changed: the lists select the devices the
+    /// ports have, and the checked-sends box shows the send mode.
+    void Stabilize();
+
     /// Chooses the entries with these texts (letter case ignored; "None" where no device has
     /// the text) in the synth input and output lists, as a click on each would.
     void ChooseDevices(const std::string& input, const std::string& output);

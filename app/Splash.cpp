@@ -2,6 +2,7 @@
 
 #include "JpegImage.h"
 #include "Workspace.h"
+#include "WorkspaceCommand.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -106,13 +107,13 @@ void TfSplash::TimerTimer() {
         FSchedule.Tick(!status.SynthInput.Open && !status.SynthOutput.Open, status.SynthFound);
     if (step.Found) {
         ShowLooking(FoundText, FoundGreen);
-        FWorkspace.SendInitParam();
+        RunCommand(FWorkspace, &TWorkspace::SendInitParam);
     }
     switch (step.Action) {
     case TSplashSchedule::TAction::None:
         break;
     case TSplashSchedule::TAction::RequestIdentity:
-        FWorkspace.RequestIdentity();
+        RunCommand(FWorkspace, &TWorkspace::RequestIdentity);
         break;
     case TSplashSchedule::TAction::ShowNotFound:
         ShowLooking(NotFoundText, NotFoundRed);

@@ -13,6 +13,8 @@ TVelcoraApplication::TVelcoraApplication(int& argc, char** argv) : QApplication(
 TVelcoraApplication::~TVelcoraApplication() = default;
 
 bool TVelcoraApplication::notify(QObject* receiver, QEvent* event) {
+    // The outermost net only: the handlers run their work through the workspace's error
+    // boundary, so whatever arrives here escaped one by mistake.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

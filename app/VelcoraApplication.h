@@ -6,9 +6,11 @@ namespace velcora {
 
 class IDialogs;
 
-/// The program's application object: an error that an event handler raises (a MIDI port's,
-/// whose text names the port and the fault) is shown in the error box and the event loop
-/// goes on, instead of ending the program with the person's unsaved work.
+/// The program's application object. Errors are caught and shown at the workspace's error
+/// boundary (TWorkspace::RunGuarded, which every window command, timer and port notification
+/// goes through); notify() is only the last net under it, for an error that escapes a
+/// handler by mistake: it is shown in the error box and the event loop goes on, instead of
+/// ending the program with the person's unsaved work.
 class TVelcoraApplication : public QApplication {
     Q_OBJECT
 

@@ -80,18 +80,6 @@ void TWindowsView::ShowProgress(bool visible, int maximum, int position) {
     }
 }
 
-void TWindowsView::EnableCommands(bool on, bool selectionCommands) {
-    if (FMain) {
-        FMain->EnableCommands(on, selectionCommands);
-    }
-}
-
-void TWindowsView::EnableRomLists(bool on) {
-    if (FMain) {
-        FMain->BankPanel().EnableRomLists(on);
-    }
-}
-
 void TWindowsView::ShowLoadMethod(TLoadMethod method) {
     if (FMain) {
         FMain->BankPanel().ShowLoadMethod(method);
@@ -101,18 +89,6 @@ void TWindowsView::ShowLoadMethod(TLoadMethod method) {
 void TWindowsView::ShowCursor(int bankNumber, int slot) {
     if (FMain) {
         FMain->BankPanel().ShowCursor(bankNumber, slot);
-    }
-}
-
-void TWindowsView::EnableSelectionCommands(bool userToLib, bool getSendSelected) {
-    if (FMain) {
-        FMain->BankPanel().EnableSelectionCommands(userToLib, getSendSelected);
-    }
-}
-
-void TWindowsView::EnableMixMorph(bool on) {
-    if (FMain) {
-        FMain->EnableMixMorph(on);
     }
 }
 
@@ -193,21 +169,19 @@ bool TWindowsView::AskSequenceRename(const std::string& baseName, int count, int
     return FSeqRename != nullptr && FSeqRename->Ask(baseName, count, start, width);
 }
 
-void TWindowsView::EnableMixAndMorph(bool mix, bool morph) {
-    if (FMain) {
-        FMain->EnableMixAndMorph(mix, morph);
-    }
-}
-
-void TWindowsView::ShowUndoState(const std::string& undoText, const std::string& redoText) {
-    if (FMain) {
-        FMain->ShowUndoState(undoText, redoText);
-    }
-}
-
 void TWindowsView::ShowLibraryFilter(int visible, int total) {
     if (FMain) {
         FMain->ShowLibraryFilter(visible, total);
+    }
+}
+
+void TWindowsView::Changed() {
+    if (FMain) {
+        FMain->Stabilize();
+        FMain->BankPanel().Stabilize();
+    }
+    if (FSetMidi) {
+        FSetMidi->Stabilize();
     }
 }
 

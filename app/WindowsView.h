@@ -31,12 +31,8 @@ public:
     void SetRomList(const std::vector<std::string>& items, int selected) override;
     void SetRomBankList(const std::vector<std::string>& items, int selected) override;
     void ShowProgress(bool visible, int maximum, int position) override;
-    void EnableCommands(bool on, bool selectionCommands) override;
-    void EnableRomLists(bool on) override;
     void ShowLoadMethod(TLoadMethod method) override;
     void ShowCursor(int bankNumber, int slot) override;
-    void EnableSelectionCommands(bool userToLib, bool getSendSelected) override;
-    void EnableMixMorph(bool on) override;
     void ShowBankMenu(bool swapVisible) override;
     void PrepareRenameBox(int bankNumber, int slot, const std::string& text) override;
     void ShowRenameBox() override;
@@ -50,9 +46,9 @@ public:
     void ScrollLibraryTo(int row) override;
     void ShowLibraryPage() override;
     bool AskSequenceRename(const std::string& baseName, int count, int& start, int& width) override;
-    void EnableMixAndMorph(bool mix, bool morph) override;
-    void ShowUndoState(const std::string& undoText, const std::string& redoText) override;
     void ShowLibraryFilter(int visible, int total) override;
+    /// Each window re-reads the status (its Stabilize).
+    void Changed() override;
 
 private:
     TfSplash* FSplash = nullptr;

@@ -3,15 +3,18 @@
 #include "Workspace.h"
 
 #include <QMenu>
-#include <functional>
 
 namespace velcora {
+
+void RunCommand(TWorkspace& workspace, const std::function<void()>& handler) {
+    workspace.RunGuarded(handler);
+}
 
 void RunCommand(TWorkspace& workspace, TWorkspaceCommand command) {
     // A named handler: the address sanitizer flagged a lambda that called the member
     // pointer directly inside RunGuarded.
     const std::function<void()> handler = [&workspace, command] { (workspace.*command)(); };
-    workspace.RunGuarded(handler);
+    RunCommand(workspace, handler);
 }
 
 QMenu* MakeSelectionMenu(QWidget& owner, TWorkspace& workspace, const char* name,

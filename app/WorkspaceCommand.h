@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -15,8 +16,11 @@ class TWorkspace;
 /// A workspace operation a button or a menu item runs.
 using TWorkspaceCommand = void (TWorkspace::*)();
 
-/// Runs a command the way every event handler of the windows does: an error it raises is
-/// shown, never left to the event loop.
+/// Runs what a window's event asks of the workspace: the one way a window hands it work.
+/// Through the workspace's error boundary (RunGuarded): an error the handler raises is shown
+/// once, never left to the event loop, and the windows re-read the status afterwards.
+void RunCommand(TWorkspace& workspace, const std::function<void()>& handler);
+/// The same for a command without arguments, as buttons and menu items run them.
 void RunCommand(TWorkspace& workspace, TWorkspaceCommand command);
 
 /// One item of a selection menu: its object name, its caption and its command.

@@ -132,7 +132,6 @@ void TTransfers::PrepareRomGet(int romIndex, int bankNo, bool viaEditBuffer) {
     FRomIndex = romIndex;
     FRomBankNo = bankNo;
     FRomXfer = true;
-    FHooks.EnableRomLists(false);
     FRomViaEditBuffer = viaEditBuffer;
 }
 
@@ -350,7 +349,6 @@ void TTransfers::EndFetch() {
         FRunning = TRunning::None;
         FHooks.ShowProgress(false, 0, 0);
     }
-    FHooks.EnableRomLists(true);
     FHooks.EnableCommands();
     FHooks.ShowMixAndMorph();
     FHooks.FetchEnded();

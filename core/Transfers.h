@@ -28,7 +28,6 @@ struct TTransferHooks {
     /// The row a bank view shows as current: 0..3 a user bank's view, 99 the ROM bank's.
     std::function<void(int bankNumber, int slot)> ShowCursor;
     std::function<void(const std::string& caption)> SetCaption;
-    std::function<void(bool on)> EnableRomLists;
     /// The commands follow the job under way: run when one starts or ends.
     std::function<void()> EnableCommands;
     /// Mix and Morph follow the job under way as the commands do.

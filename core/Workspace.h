@@ -126,9 +126,11 @@ public:
     /// The synth session's bookkeeping, as tests read it.
     const TSynthSession& Session() const { return FSession; }
 
-    /// Runs the handler of an event (a timer, a port's notification, a command): an error it
-    /// raises, a port's above all, never reaches the event loop. Its text is shown in an error
-    /// box, and a transfer that was running ends as failed.
+    /// The error boundary: runs the handler of an event (a timer, a port's notification, a
+    /// window's command) so that an error it raises, a port's above all, never reaches the
+    /// event loop. Its text is shown in an error box, and a transfer that was running ends as
+    /// failed. The operations themselves let their errors through to it; the windows reach it
+    /// through RunCommand, the workspace's own timers and ports directly.
     void RunGuarded(const std::function<void()>& handler) noexcept;
     /// Ends the running transfer, if any, without the caption of a finished one, and shows
     /// the text in an error box.
@@ -157,8 +159,9 @@ public:
     void BankTimerTimer();
     void TimedOutTimer();
     void SendTimerTimer();
-    /// Shows the enabled state of every command as Status() has it now. Runs after every
-    /// handler (RunGuarded) and whenever a job starts or ends.
+    /// Tells the windows that the status changed (IWorkspaceView::Changed): they show the
+    /// enabled state of every command as Status() has it now. Runs after every handler
+    /// (RunGuarded) and whenever a job starts or ends.
     void EnableCommands();
     /// The bank a bank number shows in: 0..3 the user banks, 99 the ROM bank, else none.
     TPatchBank* BankOf(int bankNumber);
@@ -362,8 +365,8 @@ public:
     /// opens over that slot as for a right press on it; an unselected slot is first selected
     /// as a plain click selects it.
     void vleUserMenuKey(int view, int slot);
-    /// Enables the selection-dependent commands for the current user bank by its marks;
-    /// while a transfer or an import runs they stay disabled.
+    /// The marks changed: the windows re-read the selection-dependent commands' states from
+    /// the status (enabled by the current user bank's marks; disabled while a job runs).
     void UpdateSelectionButtons();
     /// The option groups' click: writes the key, applies the group, gives the focus back.
     /// (ChooseOption writes the key only.)

@@ -50,6 +50,8 @@ void TWorkspace::AuditionSlot(TPatchBank& bank, int slot) {
     if (Running() == TRunning::Transfer) {
         return;
     }
+    // An audition is a side effect of a selection: a port that fails shows its error, and
+    // the selection the press or key asked for is still made.
     RunGuarded([&] { AuditionCopy(bank.Slot(slot)); });
 }
 
@@ -115,9 +117,7 @@ void TWorkspace::vleUserClick(int view) {
     }
     const int slot = FPressSlot;
     FLib->DeselectAllAndRepaint();
-    FMixOn = false;
-    FMorphOn = false;
-    FView.EnableMixMorph(false);
+    SetMixMorph(false, false);
     for (int other = 0; other <= RomTab; ++other) {
         if (other != view) {
             ViewBank(other)->DeselectAllAndRepaint();

@@ -21,31 +21,27 @@ const std::string EditBufferDuringTransfer =
 } // namespace
 
 void TWorkspace::bbGetBankClick() {
-    RunGuarded([this] {
-        StartGet(CurUserBank(), false);
-        // At once, before anything arrived: whatever comes replaces what the bank held. A
-        // fetch that did not start (nothing marked, or refused) changes nothing.
-        if (TransferOn(CurUserBank())) {
-            MarkDirty(CurUserBank());
-        }
-    });
+    StartGet(CurUserBank(), false);
+    // At once, before anything arrived: whatever comes replaces what the bank held. A
+    // fetch that did not start (nothing marked, or refused) changes nothing.
+    if (TransferOn(CurUserBank())) {
+        MarkDirty(CurUserBank());
+    }
 }
 
 void TWorkspace::bbGetSelectedClick() {
-    RunGuarded([this] {
-        StartGet(CurUserBank(), true);
-        if (TransferOn(CurUserBank())) {
-            MarkDirty(CurUserBank());
-        }
-    });
+    StartGet(CurUserBank(), true);
+    if (TransferOn(CurUserBank())) {
+        MarkDirty(CurUserBank());
+    }
 }
 
 void TWorkspace::bbSendBankClick() {
-    RunGuarded([this] { StartSend(CurUserBank(), false); });
+    StartSend(CurUserBank(), false);
 }
 
 void TWorkspace::bbSendSelectedClick() {
-    RunGuarded([this] { StartSend(CurUserBank(), true); });
+    StartSend(CurUserBank(), true);
 }
 
 void TWorkspace::bbGetEditBufClick() {
@@ -55,17 +51,17 @@ void TWorkspace::bbGetEditBufClick() {
         FCtx.Dialogs.MessageBox(TMessageKind::Warning, EditBufferDuringTransfer, TButtons::Ok);
         return;
     }
-    RunGuarded([this] { FSynth.RequestEditBuffer(FCtx.DeviceId); });
+    FSynth.RequestEditBuffer(FCtx.DeviceId);
 }
 
 void TWorkspace::bbSendEditBufClick() {
     // The edit buffer sent replaces whatever an audition still had to send.
     FAudition.Stop();
-    RunGuarded([this] { FSynth.Audition(*FEditPatch, FCtx.DeviceId, FCtx.Sizes); });
+    FSynth.Audition(*FEditPatch, FCtx.DeviceId, FCtx.Sizes);
 }
 
 void TWorkspace::bbAllSoundOffClick() {
-    RunGuarded([this] { FSynth.AllSoundOff(); });
+    FSynth.AllSoundOff();
 }
 
 void TWorkspace::cbROMBankListChange(int index) {
@@ -85,21 +81,18 @@ void TWorkspace::bbROMGetBankClick() {
     if (TransferRefused()) {
         return;
     }
-    RunGuarded([this] {
-        FRomBank->DeselectAllAndRepaint();
-        FTransfers->PrepareRomGet(FRomIndex, FRomBankListIndex,
-                                  FLoadMethod != TLoadMethod::DirectRom);
-        if (FTransfers->RomViaEditBuffer()) {
-            const auto values = sysex::RomBankSelect(FSynth.Roms[static_cast<size_t>(FRomIndex)].Id,
-                                                     FTransfers->RomBankNo());
-            const auto select = sysex::BankSelect(FSession.Channel(), values.Msb, values.Lsb);
-            for (const auto& m : select) {
-                FSession.SendShort(m[0], m[1], m[2]);
-            }
+    FRomBank->DeselectAllAndRepaint();
+    FTransfers->PrepareRomGet(FRomIndex, FRomBankListIndex, FLoadMethod != TLoadMethod::DirectRom);
+    if (FTransfers->RomViaEditBuffer()) {
+        const auto values = sysex::RomBankSelect(FSynth.Roms[static_cast<size_t>(FRomIndex)].Id,
+                                                 FTransfers->RomBankNo());
+        const auto select = sysex::BankSelect(FSession.Channel(), values.Msb, values.Lsb);
+        for (const auto& m : select) {
+            FSession.SendShort(m[0], m[1], m[2]);
         }
-        StartGet(*FRomBank, false);
-        ShowRomBankLabel("From synth");
-    });
+    }
+    StartGet(*FRomBank, false);
+    ShowRomBankLabel("From synth");
 }
 
 void TWorkspace::NoteRomBankOrigin() {

@@ -64,19 +64,15 @@ void TWorkspace::bbRandEditBufClick() {
         FCtx.Dialogs.MessageBox(TMessageKind::Warning, RandomDuringTransfer, TButtons::Ok);
         return;
     }
-    RunGuarded([this] {
-        FSynth.SendSysex(sysex::Randomize(FCtx.DeviceId));
-        FSynth.RequestEditBuffer(FCtx.DeviceId);
-    });
+    FSynth.SendSysex(sysex::Randomize(FCtx.DeviceId));
+    FSynth.RequestEditBuffer(FCtx.DeviceId);
 }
 
 void TWorkspace::bbRenameEditBufClick(const std::string& category, const std::string& name) {
     // The synth and the program's copy get the same name, and only what a dump can hold.
     const std::string composed = SevenBitName(ComposeName(category, name));
-    RunGuarded([&] {
-        FSynth.SendSysex(sysex::PresetNameEdit(FCtx.DeviceId, composed));
-        FEditPatch->SetName(composed, FCtx.Sizes);
-    });
+    FSynth.SendSysex(sysex::PresetNameEdit(FCtx.DeviceId, composed));
+    FEditPatch->SetName(composed, FCtx.Sizes);
 }
 
 } // namespace velcora

@@ -48,6 +48,7 @@ void TWorkspace::AuditionLibPatch(int row) {
     if (patch == nullptr || Running() == TRunning::Transfer) {
         return;
     }
+    // As for a bank slot (AuditionSlot): the selection goes on when the port fails.
     RunGuarded([&] { AuditionCopy(*patch); });
 }
 

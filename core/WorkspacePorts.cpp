@@ -43,30 +43,31 @@ int TWorkspace::EntryIndex(const std::vector<std::string>& entries, const std::s
 
 void TWorkspace::OpenSavedPorts() {
     // Each device is noted before its choice runs, so the sharing questions compare with it.
-    lbMidiInClick(FSession.SavedEntry(TPort::SynthInput));
-    lbMidiOutClick(FSession.SavedEntry(TPort::SynthOutput));
-    lbKbdInClick(FSession.SavedEntry(TPort::KbdInput));
-    bCheckIdClick();
+    // Each port on its own: a device that fails to open says so in its error box and stays
+    // closed, while the other ports still open and the search still runs.
+    const int input = FSession.SavedEntry(TPort::SynthInput);
+    RunGuarded([this, input] { lbMidiInClick(input); });
+    const int output = FSession.SavedEntry(TPort::SynthOutput);
+    RunGuarded([this, output] { lbMidiOutClick(output); });
+    const int keyboard = FSession.SavedEntry(TPort::KbdInput);
+    RunGuarded([this, keyboard] { lbKbdInClick(keyboard); });
+    RunGuarded([this] { bCheckIdClick(); });
 }
 
 void TWorkspace::lbMidiInClick(int entry) {
-    RunGuarded([this, entry] {
-        if (FSession.ChooseInput(TPort::SynthInput, entry)) {
-            bCheckIdClick();
-        }
-    });
+    if (FSession.ChooseInput(TPort::SynthInput, entry)) {
+        bCheckIdClick();
+    }
 }
 
 void TWorkspace::lbMidiOutClick(int entry) {
-    RunGuarded([this, entry] {
-        if (FSession.ChooseOutput(entry)) {
-            bCheckIdClick();
-        }
-    });
+    if (FSession.ChooseOutput(entry)) {
+        bCheckIdClick();
+    }
 }
 
 void TWorkspace::lbKbdInClick(int entry) {
-    RunGuarded([this, entry] { FSession.ChooseInput(TPort::KbdInput, entry); });
+    FSession.ChooseInput(TPort::KbdInput, entry);
 }
 
 void TWorkspace::WriteDeviceChoices() {
@@ -85,10 +86,8 @@ void TWorkspace::bCheckIdClick() {
         return;
     }
     FView.ShowSetupSynth("");
-    RunGuarded([this] {
-        FSynth.RequestIdentity();
-        FReqTimer.start();
-    });
+    FSynth.RequestIdentity();
+    FReqTimer.start();
 }
 
 void TWorkspace::ReqTimerTimer() {
@@ -104,11 +103,11 @@ void TWorkspace::RequestIdentity() {
     if (Running() != TRunning::None) {
         return;
     }
-    RunGuarded([this] { FSynth.RequestIdentity(); });
+    FSynth.RequestIdentity();
 }
 
 void TWorkspace::SendInitParam() {
-    RunGuarded([this] { FSynth.SendInitParam(FCtx.DeviceId); });
+    FSynth.SendInitParam(FCtx.DeviceId);
 }
 
 void TWorkspace::bBlankFileClick() {

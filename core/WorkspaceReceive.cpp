@@ -79,23 +79,20 @@ void TWorkspace::CommandStates(TWorkspaceStatus& s) const {
     s.UserToLibEnabled = idle && (FOptions.UserToLib == 0 || marked);
     s.MixEnabled = idle && FMixOn;
     s.MorphEnabled = idle && FMorphOn;
+    s.RomListsEnabled = !FTransfers->RomGet();
 }
 
 void TWorkspace::EnableCommands() {
-    TWorkspaceStatus s;
-    CommandStates(s);
-    FView.EnableCommands(s.CommandsEnabled, s.GetSendSelectedEnabled);
-    FView.EnableSelectionCommands(s.UserToLibEnabled, s.GetSendSelectedEnabled);
+    // The windows work the enabled states out of the status themselves.
+    FView.Changed();
 }
 
 void TWorkspace::SetMixMorph(bool mix, bool morph) {
-    // Shown when a click in the library sets them and when a job starts or ends: they
-    // follow the clicks, not the keys.
+    // Set when a click in the library or a bank view sets them, and shown again when a job
+    // starts or ends: they follow the clicks, not the keys.
     FMixOn = mix;
     FMorphOn = morph;
-    TWorkspaceStatus s;
-    CommandStates(s);
-    FView.EnableMixAndMorph(s.MixEnabled, s.MorphEnabled);
+    FView.Changed();
 }
 
 TPatchBank* TWorkspace::BankOf(int bankNumber) {

@@ -50,6 +50,8 @@ struct TWorkspaceStatus {
     /// in the library left them; both off while anything runs.
     bool MixEnabled = false;
     bool MorphEnabled = false;
+    /// The ROM list and the ROM bank list: off while a ROM bank is fetched.
+    bool RomListsEnabled = true;
     /// SysEx messages the synth output port holds that its device has not sent yet: closing
     /// the port drops them.
     size_t OutputPending = 0;

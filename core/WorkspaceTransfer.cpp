@@ -19,7 +19,6 @@ TTransferHooks TWorkspace::TransferHooks() {
     };
     h.ShowCursor = [this](int bankNumber, int slot) { FView.ShowCursor(bankNumber, slot); };
     h.SetCaption = [this](const std::string& caption) { FView.SetCaption(caption); };
-    h.EnableRomLists = [this](bool on) { FView.EnableRomLists(on); };
     h.EnableCommands = [this] { EnableCommands(); };
     h.ShowMixAndMorph = [this] { SetMixMorph(FMixOn, FMorphOn); };
     h.ShowEditBufferName = [this] { ShowEditBufferName(); };

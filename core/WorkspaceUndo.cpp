@@ -157,7 +157,8 @@ void TWorkspace::RestoreContainer(int container, const TUndoHistory::TSnapList& 
 }
 
 void TWorkspace::ReportUndoState() {
-    FView.ShowUndoState(FUndo.UndoText(), FUndo.RedoText());
+    // The undo and redo texts are in the status.
+    FView.Changed();
 }
 
 } // namespace velcora

@@ -39,9 +39,6 @@ public:
     // What the transfers show.
     /// The progress bar and the cancel button: shown with a maximum and a position, or hidden.
     virtual void ShowProgress(bool visible, int maximum, int position) = 0;
-    /// The commands a transfer disables; the two selection commands separately.
-    virtual void EnableCommands(bool on, bool selectionCommands) = 0;
-    virtual void EnableRomLists(bool on) = 0;
     /// The ROM fetch method group. Shown only: the person's click (rgLoadMethodClick) is not
     /// run for it.
     virtual void ShowLoadMethod(TLoadMethod method) = 0;
@@ -49,10 +46,6 @@ public:
     virtual void ShowCursor(int bankNumber, int slot) = 0;
 
     // What the bank views' commands show.
-    /// bbUserToLib, and the pair bbGetSelected / bbSendSelected.
-    virtual void EnableSelectionCommands(bool userToLib, bool getSendSelected) = 0;
-    /// The library's Mix and Morph buttons.
-    virtual void EnableMixMorph(bool on) = 0;
     /// Opens the bank popup menu at the pointer, with "Swap" listed or not.
     virtual void ShowBankMenu(bool swapVisible) = 0;
     /// Prepares the rename box, still hidden, over the name cell of a slot of a bank view
@@ -86,17 +79,17 @@ public:
     /// of the numbers; false for No or a closed window.
     virtual bool AskSequenceRename(const std::string& baseName, int count, int& start,
                                    int& width) = 0;
-    /// The library's Mix and Morph buttons each on its own: Mix wants two or more marked
-    /// patches, Morph exactly two.
-    virtual void EnableMixAndMorph(bool mix, bool morph) = 0;
 
-    // What the additions to the library and the history show.
-    /// What Undo and Redo would take back or do again (the step's label), empty when there is
-    /// nothing: the windows enable their undo and redo commands by it.
-    virtual void ShowUndoState(const std::string& undoText, const std::string& redoText) = 0;
+    // What the additions to the library show.
     /// The library filter changed or the library did under it: the grid shows the rows that
     /// pass (LibRowVisible) and the count "visible of total".
     virtual void ShowLibraryFilter(int visible, int total) = 0;
+
+    /// The status changed: the windows re-read it (TWorkspace::Status()) and set what they
+    /// take from it, the enabled states of their commands and the captions of the undo and
+    /// redo items. Sent after every handler the error boundary runs and whenever a job
+    /// starts or ends.
+    virtual void Changed() = 0;
 };
 
 /// A face that shows nothing: for runs without windows (the command-line program, benchmarks,
@@ -115,12 +108,8 @@ public:
     void SetRomList(const std::vector<std::string>&, int) override {}
     void SetRomBankList(const std::vector<std::string>&, int) override {}
     void ShowProgress(bool, int, int) override {}
-    void EnableCommands(bool, bool) override {}
-    void EnableRomLists(bool) override {}
     void ShowLoadMethod(TLoadMethod) override {}
     void ShowCursor(int, int) override {}
-    void EnableSelectionCommands(bool, bool) override {}
-    void EnableMixMorph(bool) override {}
     void ShowBankMenu(bool) override {}
     void PrepareRenameBox(int, int, const std::string&) override {}
     void ShowRenameBox() override {}
@@ -134,9 +123,8 @@ public:
     void ScrollLibraryTo(int) override {}
     void ShowLibraryPage() override {}
     bool AskSequenceRename(const std::string&, int, int&, int&) override { return false; }
-    void EnableMixAndMorph(bool, bool) override {}
-    void ShowUndoState(const std::string&, const std::string&) override {}
     void ShowLibraryFilter(int, int) override {}
+    void Changed() override {}
 };
 
 } // namespace velcora

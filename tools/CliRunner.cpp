@@ -189,6 +189,12 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
     TWorkspace ws(dialogs, view, places.IniPath, places.StartDir, places.DocumentsDir, &driver);
     // The ports are this run's alone: the devices the setup dialog saved stay as they were.
     ws.SetRememberDevices(false);
+    // Each command through the workspace's error boundary, as the windows run them: a port's
+    // error reaches the console as a problem, not as an escaping exception.
+    const auto run = [&ws](void (TWorkspace::*command)()) {
+        const std::function<void()> handler = [&ws, command] { (ws.*command)(); };
+        ws.RunGuarded(handler);
+    };
     const int outEntry = ListedEntry(ws.PortEntries(TPort::SynthOutput), outName);
     if (outEntry < 0) {
         return Fail(err, "MIDI output Device " + outName + " not installed", 2);
@@ -199,12 +205,12 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
     }
     // The input first: choosing the output sends the Device Inquiry, whose answer must find
     // the input listening.
-    ws.lbMidiInClick(inEntry);
+    ws.RunGuarded([&] { ws.lbMidiInClick(inEntry); });
     if (!ws.Status().SynthInput.Open) {
         // The error box has said why.
         return dialogs.Problems.empty() ? Fail(err, "Can't open the MIDI input " + inName, 2) : 2;
     }
-    ws.lbMidiOutClick(outEntry);
+    ws.RunGuarded([&] { ws.lbMidiOutClick(outEntry); });
     if (!ws.Status().SynthOutput.Open) {
         return Fail(err, "Can't open the MIDI output " + outName, 2);
     }
@@ -217,7 +223,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
     };
     auto stop = [&] {
         if (ws.Status().TransferRunning) {
-            ws.bbCancelGetClick();
+            run(&TWorkspace::bbCancelGetClick);
         }
         return Fail(err, "Stopped.", StoppedCode);
     };
@@ -229,7 +235,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
         if (waitFor(found, 600ms) || tries == 4 || stopped()) {
             break;
         }
-        ws.bCheckIdClick();
+        run(&TWorkspace::bCheckIdClick);
     }
     if (stopped()) {
         return stop();
@@ -248,7 +254,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
         if (!ws.pcUserBankChange(n)) {
             return false;
         }
-        ws.bbGetBankClick();
+        run(&TWorkspace::bbGetBankClick);
         // The program's time-out does not watch the first request of a fetch, and nobody is
         // here to press Cancel: a fetch that stops moving is given up as the time-out would.
         while (view.Transferring() && !stopped()) {
@@ -258,7 +264,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
             if (view.Transferring() && !stopped() && view.SinceProgress() >= StallLimit) {
                 dialogs.MessageBox(TMessageKind::Warning, TWorkspace::TimedOutWarning,
                                    TButtons::Ok);
-                ws.bbCancelGetClick();
+                run(&TWorkspace::bbCancelGetClick);
             }
         }
         return !failed() && !stopped();
@@ -309,7 +315,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
         if (!ws.pcUserBankChange(o.Bank) || !ws.UserBank(o.Bank).LoadBytes(input.Bytes)) {
             return Fail(err, "The file was not loaded.", 2);
         }
-        ws.bbSendBankClick();
+        run(&TWorkspace::bbSendBankClick);
         const bool ended = waitFor([&] { return !view.Transferring(); }, 30min);
         if (stopped()) {
             return stop();
@@ -334,7 +340,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
         return 0;
     }
     if (o.Command == "get-edit") {
-        ws.bbGetEditBufClick();
+        run(&TWorkspace::bbGetEditBufClick);
         if (!waitFor([&] { return !ws.Status().AwaitingDump || failed(); }, 5s) || failed() ||
             stopped()) {
             return stopped() ? stop() : Fail(err, TWorkspace::TimedOutWarning, 1);
@@ -347,7 +353,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
         if (!ws.EditPatch().LoadEditBufferBytes(input.Bytes, ws.Context())) {
             return Fail(err, "This file is for a different synth.", 2);
         }
-        ws.bbSendEditBufClick();
+        run(&TWorkspace::bbSendEditBufClick);
         if (failed() || !outputDrained()) {
             return stopped() ? stop() : Fail(err, "The edit buffer was not sent.", 1);
         }

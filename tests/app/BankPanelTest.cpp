@@ -75,16 +75,6 @@ public:
         if (Panel)
             Panel->SetRomBankList(items, selected);
     }
-    void EnableCommands(bool on, bool selectionCommands) override {
-        TRecordingView::EnableCommands(on, selectionCommands);
-        if (Panel)
-            Panel->EnableCommands(on, selectionCommands);
-    }
-    void EnableRomLists(bool on) override {
-        TRecordingView::EnableRomLists(on);
-        if (Panel)
-            Panel->EnableRomLists(on);
-    }
     void ShowLoadMethod(TLoadMethod method) override {
         TRecordingView::ShowLoadMethod(method);
         if (Panel)
@@ -94,11 +84,6 @@ public:
         TRecordingView::ShowCursor(bankNumber, slot);
         if (Panel)
             Panel->ShowCursor(bankNumber, slot);
-    }
-    void EnableSelectionCommands(bool userToLib, bool getSendSelected) override {
-        TRecordingView::EnableSelectionCommands(userToLib, getSendSelected);
-        if (Panel)
-            Panel->EnableSelectionCommands(userToLib, getSendSelected);
     }
     void ShowBankMenu(bool swapVisible) override {
         TRecordingView::ShowBankMenu(swapVisible);
@@ -130,10 +115,10 @@ public:
         if (Panel)
             Panel->RestoreFocus(focusView);
     }
-    void ShowUndoState(const std::string& undoText, const std::string& redoText) override {
-        TRecordingView::ShowUndoState(undoText, redoText);
+    void Changed() override {
+        TRecordingView::Changed();
         if (Panel)
-            Panel->ShowUndoState(undoText, redoText);
+            Panel->Stabilize();
     }
 };
 
@@ -150,6 +135,8 @@ protected:
             WriteBytes(Dir.File(shipped),
                        ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
         }
+        // The windows' enabled states are the status as they re-read it when told.
+        View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
         Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),
                                           Dir.Path(), &Driver);
         Panel = std::make_unique<TBankPanel>(*Ws);
@@ -947,12 +934,29 @@ TEST_F(BankPanelTest, TheCursorFollowsTheProgram) {
     EXPECT_EQ(Find<QLabel>("lRomBankFile")->text().toStdString(), "Rom Bank.syx");
     Panel->SetBankTabCaption(Rom, "*ROM");
     EXPECT_EQ(Tabs()->tabText(Rom).toStdString(), "*ROM");
-    Panel->EnableRomLists(false);
-    EXPECT_FALSE(Find<QComboBox>("cbROMList")->isEnabled());
-    EXPECT_FALSE(Find<QComboBox>("cbROMBankList")->isEnabled());
-    Panel->EnableSelectionCommands(false, true);
+}
+
+// Told that the status changed, the panel re-reads it: the ROM lists are disabled while a ROM
+// bank is fetched, and "User to Lib" follows its option group apart from Get Selected.
+TEST_F(BankPanelTest, TheControlsFollowTheStatus) {
+    Connect();
+    ClickItem("rgFromToMidi", 1);
+    ClickItem("rgBankToLib", 0);
+    EXPECT_TRUE(Button("bbUserToLib")->isEnabled()) << "the whole bank is added";
+    EXPECT_FALSE(Button("bbGetSelected")->isEnabled()) << "nothing is marked";
+    ChooseTab(Rom);
+    auto* roms = Find<QComboBox>("cbROMList");
+    auto* banks = Find<QComboBox>("cbROMBankList");
+    EXPECT_TRUE(roms->isEnabled());
+    QTest::mouseClick(Button("bbROMGetBank"), Qt::LeftButton);
+    ASSERT_TRUE(Ws->Status().TransferRunning);
+    EXPECT_FALSE(roms->isEnabled());
+    EXPECT_FALSE(banks->isEnabled());
     EXPECT_FALSE(Button("bbUserToLib")->isEnabled());
-    EXPECT_TRUE(Button("bbGetSelected")->isEnabled());
+    Ws->RunGuarded([&] { Ws->bbCancelGetClick(); });
+    EXPECT_TRUE(roms->isEnabled());
+    EXPECT_TRUE(banks->isEnabled());
+    EXPECT_TRUE(Button("bbUserToLib")->isEnabled());
 }
 
 // Whatever takes the row away from under the rename box closes it without renaming; so does

@@ -17,6 +17,7 @@
 #include "Workspace.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -202,6 +203,51 @@ TEST_F(MainWindowTest, AnErrorRaisedByAHandlerReachesTheErrorBoxAndTheProgramGoe
     }
     EXPECT_EQ(after, 2) << "the events after the error still run";
     App().SetDialogs(nullptr);
+}
+
+// A command that fails in a window's event shows its error once, from the workspace's error
+// boundary: the application's last net is not given the dialogs here, so an error that
+// escaped the boundary would show no box at all. An output port in use by another program
+// makes every message fail.
+TEST_F(MainWindowTest, ACommandThatFailsShowsExactlyOneErrorBox) {
+    const std::string busy = "Busy Port";
+    TVirtualMidiDriver::TDeviceOptions inUse;
+    inUse.FailOpen = true;
+    Driver.AddLoopback(busy, inUse);
+    Start();
+    auto* outputs = Program->SetupDialog().findChild<QListWidget*>("lbMidiOut");
+    ASSERT_NE(outputs, nullptr);
+    const auto items = outputs->findItems(QString::fromStdString(busy), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    const std::string longFailed = "(Long Msg) Device not opened.";
+    const std::string shortFailed = "(Short Msg) Device not opened.";
+    const struct {
+        const char* What;
+        std::string Text;
+        std::function<void()> Act;
+    } cases[] = {
+        // The search that follows the choice is the first to meet the closed port.
+        {"the busy output chosen in the setup dialog", longFailed,
+         [&] { outputs->setCurrentItem(items.front()); }},
+        {"Get Edit Buffer", longFailed,
+         [&] { QTest::mouseClick(&Find<QToolButton>("bbGetEditBuf"), Qt::LeftButton); }},
+        {"All Sound Off", shortFailed,
+         [&] { QTest::mouseClick(&Find<QToolButton>("bbAllSoundOff"), Qt::LeftButton); }},
+        {"Send Edit Buffer", shortFailed,
+         [&] { QTest::mouseClick(&Find<QToolButton>("bbSendEditBuf"), Qt::LeftButton); }},
+        {"Get Bank", longFailed,
+         [&] { QTest::mouseClick(&Find<QToolButton>("bbGetBank"), Qt::LeftButton); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Dialogs.ExpectMessage(TMessageKind::Error, c.Text);
+        c.Act();
+        EXPECT_TRUE(Dialogs.ScriptDone());
+        // A second box for the same error would fail the script here.
+        PumpUntil([] { return false; }, 100ms);
+        EXPECT_FALSE(Ws().Status().TransferRunning);
+        EXPECT_TRUE(Find<QToolButton>("bbGetEditBuf").isEnabled());
+    }
 }
 
 TEST_F(MainWindowTest, TheProgressBarAndCancelShowOnlyDuringATransfer) {

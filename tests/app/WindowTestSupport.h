@@ -40,6 +40,12 @@ public:
             Setup->ShowSetupTimes(sysex, patches);
         }
     }
+    void Changed() override {
+        TRecordingView::Changed();
+        if (Setup != nullptr) {
+            Setup->Stabilize();
+        }
+    }
 
     TfSetMidi* Setup = nullptr;
     TfSplash* Splash = nullptr;

@@ -135,12 +135,14 @@ TEST_F(BankViewsTest, AClickSelectsByItsKeysAndClearsEveryOtherSelection) {
                 Mark(other, {0, 127});
             }
             Ws->Library().Patch(0).SetSelected(true);
-            View.MixMorphOn = true;
+            View.MixOn = true;
+            View.MorphOn = true;
             Mark(view, c.Before);
             Click(view, c.Slot, c.Shift, c.Button);
             ExpectOnlyMarked(view, c.After);
             EXPECT_FALSE(Ws->Library().Patch(0).Selected());
-            EXPECT_EQ(View.MixMorphOn, false);
+            EXPECT_EQ(View.MixOn, false);
+            EXPECT_EQ(View.MorphOn, false);
             EXPECT_EQ(Ws->Status().FocusView, view == Rom ? 5 : 2);
             EXPECT_EQ(Bank(view).SelectedCount(), static_cast<int>(c.After.size()));
             // They act on the current user bank: a click in the ROM view leaves it unmarked.
@@ -564,7 +566,6 @@ TEST_F(BankViewsTest, TheShortcuts) {
         Mark(1, {60});
         Ws->vleUserKeyDown(1, TKey::C, CtrlKey(), 60);
         Mark(c.View, {2, 3});
-        View.GetSendSelectedOn.reset();
         Ws->ClearUndoHistory(); // the loads above are no step for Ctrl+Z to take back
         c.Script();
         EXPECT_EQ(Ws->vleUserKeyDown(c.View, c.Key, c.Shift, 2), c.Command);
@@ -578,7 +579,9 @@ TEST_F(BankViewsTest, TheShortcuts) {
             EXPECT_EQ(Bank(c.View).SelectedCount(), 128);
         }
         EXPECT_EQ(Marked(Bank(c.View)), after);
-        EXPECT_FALSE(View.GetSendSelectedOn.has_value()) << "no key updates the buttons";
+        // The windows re-read the status after a key as after any command: Get and Send
+        // Selected follow the marks the key left in the current user bank, bank 1.
+        EXPECT_EQ(Ws->Status().GetSendSelectedEnabled, !Marked(Bank(1)).empty());
         const TDirtyFlags dirty = Ws->Status().Dirty;
         for (int mark = RomMark; mark <= UserMark + 3; ++mark) {
             EXPECT_EQ(dirty[static_cast<size_t>(mark)], mark == c.Marked) << mark;

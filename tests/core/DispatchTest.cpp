@@ -40,6 +40,8 @@ protected:
         // The blank preset shipped for the model, so that identification asks nothing.
         WriteBytes(Dir.File("Default Composer.syx"),
                    MakeDump(TDumpSizes::ForModelClass(TModelClass::Proteus)));
+        // The windows' enabled states are the status as they re-read it when told.
+        View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
         Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),
                                           Dir.Path(), &Driver);
         Ws->SetPause([](int) {});

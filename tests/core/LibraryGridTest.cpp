@@ -211,16 +211,20 @@ TEST_F(LibraryGridTest, AClickSelectsByItsKeysAndSetsMixAndMorph) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        // Mix and Morph on, as a click that left two rows marked sets them.
+        Click(1);
+        Click(2, ShiftKey());
+        ASSERT_EQ(View.MixOn, true);
+        ASSERT_EQ(View.MorphOn, true);
         Mark(c.Before);
         Ws->UserBank(1).Slot(7).SetSelected(true);
         Ws->RomBank().Slot(8).SetSelected(true);
-        View.MixOn.reset();
-        View.MorphOn.reset();
         Click(c.Row, c.Shift);
         EXPECT_EQ(Marked(), c.After);
         EXPECT_FALSE(Ws->Status().PressedInView);
         if (c.Row == 0 || c.Row > 10 || c.Shift.Alt || (c.Shift.Ctrl && c.Shift.Shift)) {
-            EXPECT_FALSE(View.MixOn.has_value()) << "only a click on a patch sets them";
+            EXPECT_EQ(View.MixOn, true) << "only a click on a patch sets them";
+            EXPECT_EQ(View.MorphOn, true) << "only a click on a patch sets them";
             continue;
         }
         EXPECT_EQ(Lib().Selection(), c.After);
@@ -381,10 +385,13 @@ TEST_F(LibraryGridTest, UpAndDownAuditionAndSelectTheNextRow) {
         {TKey::Down, 2, 3},  {TKey::Up, 2, 1},  {TKey::Up, 1, -1},
         {TKey::Down, 5, -1}, {TKey::Up, 0, -1},
     };
+    // Mix and Morph on, as a click that left two rows marked sets them.
+    Click(1);
+    Click(2, ShiftKey());
+    ASSERT_EQ(View.MixOn, true);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Key) + " " + std::to_string(c.Row));
         Mark({0, 4});
-        View.MixOn.reset();
         EXPECT_FALSE(Ws->sgLibKeyDown(c.Key, {}, c.Row)) << "the grid moves its row";
         if (c.Next < 0) {
             EXPECT_EQ(Marked(), (std::vector<int>{0, 4}));
@@ -392,7 +399,8 @@ TEST_F(LibraryGridTest, UpAndDownAuditionAndSelectTheNextRow) {
         }
         EXPECT_EQ(Marked(), std::vector<int>{c.Next - 1});
         EXPECT_EQ(Lib().Selection(), std::vector<int>{c.Next - 1});
-        EXPECT_FALSE(View.MixOn.has_value()) << "keys leave Mix and Morph";
+        EXPECT_EQ(View.MixOn, true) << "keys leave Mix and Morph";
+        EXPECT_EQ(View.MorphOn, true) << "keys leave Mix and Morph";
         EXPECT_TRUE(Auditioned(Named(c.Next - 1)));
     }
     EXPECT_EQ(SynthEditBufferAfterAll(), Named(0).substr(0, 16));

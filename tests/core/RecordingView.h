@@ -1,7 +1,9 @@
 #pragma once
 
+#include "WorkspaceStatus.h"
 #include "WorkspaceView.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,7 +12,9 @@
 
 namespace velcora::test {
 
-/// Records what the workspace shows on the main window, the splash and the setup dialog.
+/// Records what the workspace shows on the main window, the splash and the setup dialog. The
+/// enabled states and the undo texts are the status as a window re-reads it when told that it
+/// changed (ReadStatus, once the test has given one).
 class TRecordingView : public IWorkspaceView {
 public:
     void SetBankTabCaption(int tab, const std::string& caption) override { Tabs[tab] = caption; }
@@ -42,30 +46,8 @@ public:
         ProgressMax = maximum;
         ProgressPosition = position;
     }
-    void EnableCommands(bool on, bool selectionCommands) override {
-        CommandsOn = on;
-        SelectionCommandsOn = selectionCommands;
-    }
-    void EnableRomLists(bool on) override { RomListsOn = on; }
     void ShowLoadMethod(TLoadMethod method) override { LoadMethod = method; }
     void ShowCursor(int bankNumber, int slot) override { Cursors[bankNumber] = slot; }
-    void EnableSelectionCommands(bool userToLib, bool getSendSelected) override {
-        UserToLibOn = userToLib;
-        GetSendSelectedOn = getSendSelected;
-    }
-    void EnableMixMorph(bool on) override {
-        MixMorphOn = on;
-        MixOn = on;
-        MorphOn = on;
-    }
-    void EnableMixAndMorph(bool mix, bool morph) override {
-        MixOn = mix;
-        MorphOn = morph;
-    }
-    void ShowUndoState(const std::string& undoText, const std::string& redoText) override {
-        UndoText = undoText;
-        RedoText = redoText;
-    }
     void ShowLibraryFilter(int visible, int total) override {
         FilterVisible = visible;
         FilterTotal = total;
@@ -108,10 +90,30 @@ public:
         return true;
     }
 
+    void Changed() override {
+        ++Changes;
+        if (!ReadStatus) {
+            return;
+        }
+        const TWorkspaceStatus s = ReadStatus();
+        CommandsOn = s.CommandsEnabled;
+        SelectionCommandsOn = s.GetSendSelectedEnabled;
+        RomListsOn = s.RomListsEnabled;
+        UserToLibOn = s.UserToLibEnabled;
+        GetSendSelectedOn = s.GetSendSelectedEnabled;
+        MixOn = s.MixEnabled;
+        MorphOn = s.MorphEnabled;
+        UndoText = s.UndoText;
+        RedoText = s.RedoText;
+    }
+
+    /// Where Changed re-reads the status; none: it only counts.
+    std::function<TWorkspaceStatus()> ReadStatus;
+    /// How many times the workspace said its status changed.
+    int Changes = 0;
     std::optional<bool> UserToLibOn;
     std::optional<bool> GetSendSelectedOn;
-    std::optional<bool> MixMorphOn;
-    /// The two buttons as last set, by either call.
+    /// Mix and Morph as last re-read.
     std::optional<bool> MixOn;
     std::string UndoText;
     std::string RedoText;

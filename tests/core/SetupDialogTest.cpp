@@ -34,18 +34,21 @@ protected:
         return FLast.KbdInput;
     }
     const TPortStatus& Port(TPort port) { return Port(Ws->Status(), port); }
+    /// The person's choice, run as the dialog runs it: through the error boundary.
     void Choose(TPort port, int entry) {
-        switch (port) {
-        case TPort::SynthInput:
-            Ws->lbMidiInClick(entry);
-            return;
-        case TPort::SynthOutput:
-            Ws->lbMidiOutClick(entry);
-            return;
-        case TPort::KbdInput:
-            Ws->lbKbdInClick(entry);
-            return;
-        }
+        Ws->RunGuarded([&] {
+            switch (port) {
+            case TPort::SynthInput:
+                Ws->lbMidiInClick(entry);
+                return;
+            case TPort::SynthOutput:
+                Ws->lbMidiOutClick(entry);
+                return;
+            case TPort::KbdInput:
+                Ws->lbKbdInClick(entry);
+                return;
+            }
+        });
     }
     static std::string KeyOf(TPort port) {
         return port == TPort::SynthInput    ? "Input"

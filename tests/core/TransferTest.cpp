@@ -3,6 +3,7 @@
 // time-out of a silent synth, the refusal while a message is dispatched, and a keyboard played
 // through to the synth.
 #include "DumpBuilder.h"
+#include "FailingDriver.h"
 #include "MidiDriver.h"
 #include "MidiResult.h"
 #include "Midiout.h"
@@ -29,85 +30,6 @@ using namespace velcora::test;
 
 namespace {
 
-/// The in-process driver, whose output devices can go away in the middle of a transfer: from
-/// a chosen moment, the n-th short or SysEx message fails as it does on a device that was
-/// removed. It counts the messages the program's output ports gave their devices.
-class TFailingDriver : public IMidiDriver {
-public:
-    static inline const std::string Gone = "The MIDI device was removed.";
-    static constexpr uint32_t Removed = TMidiResult::DriverBase + 1;
-
-    explicit TFailingDriver(TVirtualMidiDriver& inner) : FInner(inner) {}
-
-    /// The n-th short message from now (1: the next) fails.
-    void FailShortIn(int n) { FShortsLeft = n; }
-    void FailLongIn(int n) { FLongsLeft = n; }
-
-    uint32_t InDeviceCount() override { return FInner.InDeviceCount(); }
-    uint32_t InDeviceCaps(uint32_t id, TMidiInCaps& caps) override {
-        return FInner.InDeviceCaps(id, caps);
-    }
-    uint32_t InOpen(std::unique_ptr<IMidiInHandle>& handle, uint32_t id, TMidiCallback callback,
-                    uintptr_t instance) override {
-        return FInner.InOpen(handle, id, callback, instance);
-    }
-    uint32_t OutDeviceCount() override { return FInner.OutDeviceCount(); }
-    uint32_t OutDeviceCaps(uint32_t id, TMidiOutCaps& caps) override {
-        return FInner.OutDeviceCaps(id, caps);
-    }
-    uint32_t OutOpen(std::unique_ptr<IMidiOutHandle>& handle, uint32_t id, TMidiCallback callback,
-                     uintptr_t instance) override {
-        std::unique_ptr<IMidiOutHandle> inner;
-        const uint32_t code = FInner.OutOpen(inner, id, callback, instance);
-        if (code == TMidiResult::NoError) {
-            handle = std::make_unique<THandle>(*this, std::move(inner));
-        }
-        return code;
-    }
-    bool ErrorText(uint32_t code, std::string& text) override {
-        if (code == Removed) {
-            text = Gone;
-            return true;
-        }
-        return FInner.ErrorText(code, text);
-    }
-
-    int Shorts = 0;
-    int Longs = 0;
-
-private:
-    class THandle : public IMidiOutHandle {
-    public:
-        THandle(TFailingDriver& driver, std::unique_ptr<IMidiOutHandle> inner)
-            : FDriver(driver), FInner(std::move(inner)) {}
-        uint32_t ShortMsg(uint32_t packed) override {
-            ++FDriver.Shorts;
-            return Due(FDriver.FShortsLeft) ? Removed : FInner->ShortMsg(packed);
-        }
-        uint32_t PrepareHeader(TMidiHeader& header) override {
-            return FInner->PrepareHeader(header);
-        }
-        uint32_t UnprepareHeader(TMidiHeader& header) override {
-            return FInner->UnprepareHeader(header);
-        }
-        uint32_t LongMsg(TMidiHeader& header) override {
-            ++FDriver.Longs;
-            return Due(FDriver.FLongsLeft) ? Removed : FInner->LongMsg(header);
-        }
-        uint32_t Reset() override { return FInner->Reset(); }
-        uint32_t Close() override { return FInner->Close(); }
-
-    private:
-        static bool Due(int& left) { return left > 0 && --left == 0; }
-        TFailingDriver& FDriver;
-        std::unique_ptr<IMidiOutHandle> FInner;
-    };
-
-    TVirtualMidiDriver& FInner;
-    int FShortsLeft = 0;
-    int FLongsLeft = 0;
-};
-
 /// The program and a virtual synth of one model (by member code) on the in-process driver,
 /// its data packets shortened by Shorter bytes. The person has chosen the synth's output;
 /// choosing its input (Identify) lets the synth answer.
@@ -123,6 +45,8 @@ protected:
             WriteBytes(Dir.File(shipped),
                        ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
         }
+        // The windows' enabled states are the status as they re-read it when told.
+        View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
         Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),
                                           Dir.Path(), &Driver);
         Ws->SetPause([this](int ms) { Pauses.push_back(ms); });
@@ -151,7 +75,7 @@ protected:
     /// so the messages sent before have left: a port refuses to close while it holds some.
     void ChooseOutput(const std::string& name) {
         ASSERT_TRUE(PumpUntil([&] { return Probe().SynthOutput()->PendingBuffers() == 0; }));
-        Ws->lbMidiOutClick(Entry(TPort::SynthOutput, name));
+        Ws->RunGuarded([&] { Ws->lbMidiOutClick(Entry(TPort::SynthOutput, name)); });
     }
     /// The index in the ROM list of a ROM with at least this many banks, or -1.
     int RomWithBanks(int banks) const {
@@ -405,10 +329,10 @@ TEST_F(TransferTest, AClosedOutputReportsThePortsError) {
     const int longs = Driver.Longs;
 
     Dialogs.ExpectMessage(TMessageKind::Error, "(Short Msg) Device not opened.");
-    Ws->bbAllSoundOffClick();
+    Ws->RunGuarded([&] { Ws->bbAllSoundOffClick(); });
     // Send Edit Buffer stops at its first All Sound Off, before the dump.
     Dialogs.ExpectMessage(TMessageKind::Error, "(Short Msg) Device not opened.");
-    Ws->bbSendEditBufClick();
+    Ws->RunGuarded([&] { Ws->bbSendEditBufClick(); });
     EXPECT_EQ(Driver.Longs, longs);
     EXPECT_TRUE(Dialogs.ScriptDone());
 }
@@ -494,7 +418,7 @@ TEST_F(TransferTest, AFailedRomFetchLeavesTheNextUserFetchToTheUserBank) {
         Driver.FailShortIn(c.FailShort);
         Driver.FailLongIn(c.FailLong);
         Dialogs.ExpectMessage(TMessageKind::Error, TFailingDriver::Gone);
-        Ws->bbROMGetBankClick();
+        Ws->RunGuarded([&] { Ws->bbROMGetBankClick(); });
         EXPECT_TRUE(Dialogs.ScriptDone());
         EXPECT_FALSE(Probe().RomXfer());
         EXPECT_FALSE(Probe().RomViaEditBuffer());

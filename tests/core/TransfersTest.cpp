@@ -58,7 +58,6 @@ struct TRig {
         h.ShowProgress = [this](bool visible, int, int) { ProgressVisible = visible; };
         h.ShowCursor = [](int, int) {};
         h.SetCaption = [this](const std::string& caption) { Caption = caption; };
-        h.EnableRomLists = [this](bool on) { RomListsOn = on; };
         h.EnableCommands = [] {};
         h.ShowMixAndMorph = [] {};
         h.ShowEditBufferName = [] {};
@@ -114,7 +113,6 @@ struct TRig {
     std::unique_ptr<TTransfers> T;
 
     bool ProgressVisible = false;
-    bool RomListsOn = true;
     std::string Caption;
     int FetchesEnded = 0;
     int SendsEnded = 0;
@@ -252,7 +250,7 @@ TEST_F(TransfersTest, AFailureEndsOnlyARunningTransfer) {
 
 TEST_F(TransfersTest, ARomPresetFetchedThroughTheEditBufferIsStoredAsThatPreset) {
     T->PrepareRomGet(0, 2, true);
-    EXPECT_FALSE(RomListsOn);
+    EXPECT_TRUE(T->RomGet()) << "the ROM lists are disabled while it runs";
     T->StartGet(Rom, false);
     ASSERT_EQ(T->Running(), TRunning::Transfer);
     TDumpSpec spec;
@@ -266,8 +264,7 @@ TEST_F(TransfersTest, ARomPresetFetchedThroughTheEditBufferIsStoredAsThatPreset)
     EXPECT_EQ(header[8], 2);
     EXPECT_EQ(Edit.Name(), TPatchRec().Name()) << "the edit buffer keeps what it held";
     T->Cancel();
-    EXPECT_TRUE(RomListsOn);
-    EXPECT_FALSE(T->RomGet());
+    EXPECT_FALSE(T->RomGet()) << "the ROM lists are enabled again";
 }
 
 } // namespace

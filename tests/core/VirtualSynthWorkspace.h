@@ -37,6 +37,8 @@ protected:
             WriteBytes(Dir.File(shipped),
                        ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
         }
+        // The windows' enabled states are the status as they re-read it when told.
+        View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
     }
     void Make() {
         Ws =
