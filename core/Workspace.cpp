@@ -83,6 +83,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FCtx.ProbePatch = FProbePatch.get();
     FCtx.BlankPatch = FBlankPatch.get();
     FLib = std::make_unique<TPatchLib>(FCtx);
+    FLibraryFilter = std::make_unique<TLibraryFilter>(*FLib);
     for (int n = 0; n < 4; ++n) {
         FUserBank[static_cast<size_t>(n)] =
             std::make_unique<TPatchBank>(FCtx, n, "User " + std::to_string(n), true);
@@ -394,8 +395,8 @@ TWorkspaceStatus TWorkspace::Status() const {
     s.Dirty = Dirty();
     s.BlankName = FBlankName;
     s.EditFile = FSynth.FileNames[TSynth::EditFile];
-    s.LibFilter = FLibFilter;
-    s.LibVisibleCount = FLibFilterWords.empty() ? FLib->Count() : FLibVisibleCount;
+    s.LibFilter = FLibraryFilter->Text();
+    s.LibVisibleCount = FLibraryFilter->VisibleCount();
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "EndBanks.h"
 #include "IniFile.h"
 #include "IniSection.h"
+#include "LibraryFilter.h"
 #include "LoadMethod.h"
 #include "OptionGroups.h"
 #include "PatchContext.h"
@@ -184,6 +185,8 @@ public:
     TPatchRec& EditPatch() { return *FEditPatch; }
     const TPatchRec& BlankPatch() const { return *FBlankPatch; }
     TPatchLib& Library() { return *FLib; }
+    /// Which library patches show under the filter; the grid's model listens to it.
+    TLibraryFilter& LibraryFilter() { return *FLibraryFilter; }
     TPatchBank& RomBank() { return *FRomBank; }
     TPatchBank& Clipboard() { return *FClipBank; }
     /// One option group's item chosen by the person; its key is written at once.
@@ -663,19 +666,9 @@ private:
     /// recorded contents without a step, and the marks it cleared are noted as saved.
     void AbsorbUndoState();
 
-    // The library filter (WorkspaceLibraryFilter.cpp).
-    /// The filter's text as typed, and its words with their letters folded to lower case.
-    std::string FLibFilter;
-    std::vector<std::string> FLibFilterWords;
-    /// A flag per library index (the patch passes) and how many pass; both follow the
-    /// library only through ReapplyLibraryFilter.
-    std::vector<char> FLibShown;
-    int FLibVisibleCount = 0;
-    /// Whether a patch holds every word of the filter in one of its five cells.
-    bool PassesLibFilter(const TPatchRec& patch) const;
-    /// The next grid row at or beyond row (step +1) or at or before it (step -1) that shows
-    /// under the filter; -1 when none.
-    int NextVisibleLibRow(int row, int step) const;
+    // The library filter (WorkspaceLibraryFilter.cpp): made with the library, whose
+    // listener it is, and gone before it.
+    std::unique_ptr<TLibraryFilter> FLibraryFilter;
 
     // Importing (WorkspaceImport.cpp).
     /// The import under way, one file after the other on the import timer; none between

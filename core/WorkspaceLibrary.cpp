@@ -203,7 +203,7 @@ bool TWorkspace::sgLibKeyDown(int key, TShiftState shift, int row) {
     if (key == TKey::Up || key == TKey::Down) {
         // The next row that shows: the grid's neighbour under the filter.
         const int step = key == TKey::Up ? -1 : 1;
-        const int next = NextVisibleLibRow(row + step, step);
+        const int next = FLibraryFilter->NextVisibleRow(row + step, step);
         if (LibPatchAt(row) == nullptr || LibPatchAt(next) == nullptr) {
             return false;
         }

@@ -94,8 +94,8 @@ public:
     /// What Undo and Redo would take back or do again (the step's label), empty when there is
     /// nothing: the windows enable their undo and redo commands by it.
     virtual void ShowUndoState(const std::string& undoText, const std::string& redoText) = 0;
-    /// The library filter changed or the library did under it: the grid shows the rows that
-    /// pass (LibRowVisible) and the count "visible of total".
+    /// The library filter changed or the library did under it: the count "visible of total".
+    /// (The grid's model takes the rows that pass from the filter itself.)
     virtual void ShowLibraryFilter(int visible, int total) = 0;
 };
 

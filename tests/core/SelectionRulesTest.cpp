@@ -3,7 +3,6 @@
 #include "SelectionRules.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using namespace velcora;
@@ -54,10 +53,9 @@ TEST(SelectionRulesTest, ARangeRunsFromTheFirstMarkedRowEitherWay) {
         int First;
         int Last;
     } cases[] = {
-        {TClick::Range, 3, 7, 3, 7},   {TClick::Range, 7, 3, 3, 7},
-        {TClick::Range, 5, 5, 5, 5},   {TClick::Range, -1, 4, 4, 4}, // nothing marked yet
-        {TClick::Range, 0, 127, 0, 127},
-        {TClick::Single, 3, 7, 7, 7},  {TClick::Toggle, 3, 7, 7, 7},
+        {TClick::Range, 3, 7, 3, 7},     {TClick::Range, 7, 3, 3, 7},  {TClick::Range, 5, 5, 5, 5},
+        {TClick::Range, -1, 4, 4, 4}, // nothing marked yet
+        {TClick::Range, 0, 127, 0, 127}, {TClick::Single, 3, 7, 7, 7}, {TClick::Toggle, 3, 7, 7, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("first marked " + std::to_string(c.FirstMarked) + " clicked " +
