@@ -2,6 +2,7 @@
 
 #include "AllBanks.h"
 #include "AuditionPacer.h"
+#include "BankViewsController.h"
 #include "EndBanks.h"
 #include "IniFile.h"
 #include "IniSection.h"
@@ -16,6 +17,7 @@
 #include "SynthLink.h"
 #include "UndoHistory.h"
 #include "ViewInput.h"
+#include "ViewPress.h"
 #include "WorkFolders.h"
 #include "WorkspaceStatus.h"
 
@@ -431,17 +433,13 @@ public:
     };
     const TCheckedSendOutcome& LastCheckedSend() const { return FCkOutcome; }
 
-    static inline const std::string SwapDuringTransfer =
-        "A transfer is running.\nWait for it to end, or cancel it, before swapping patches of "
-        "its bank.";
-    static inline const std::string PasteDuringTransfer =
-        "A transfer is running.\nWait for it to end, or cancel it, before pasting into its bank.";
-    static inline const std::string DeleteDuringTransfer =
-        "A transfer is running.\nWait for it to end, or cancel it, before deleting patches of "
-        "its bank.";
-    static inline const std::string RenameDuringTransfer =
-        "A transfer is running.\nWait for it to end, or cancel it, before renaming patches of "
-        "its bank.";
+    static inline const std::string& SwapDuringTransfer = TBankViewsController::SwapDuringTransfer;
+    static inline const std::string& PasteDuringTransfer =
+        TBankViewsController::PasteDuringTransfer;
+    static inline const std::string& DeleteDuringTransfer =
+        TBankViewsController::DeleteDuringTransfer;
+    static inline const std::string& RenameDuringTransfer =
+        TBankViewsController::RenameDuringTransfer;
     /// What starting a transfer says while an import runs, and the reverse.
     static inline const std::string TransferDuringImport =
         "An import is running.\nWait for it to end, or cancel it, before starting a transfer.";
@@ -468,7 +466,6 @@ private:
     std::unique_ptr<TPatchBank> FClipBank;
     std::unique_ptr<TPatchBank> FRomBank;
     TPatchBank* FXferBank = nullptr;
-    TPatchBank* FActionBank = nullptr;
     TPatchRec* FRxPatch = nullptr;
     /// The dump being received is gathered here and reaches FRxPatch only when all eight
     /// packets came whole: a lost or cut packet must not leave a patch that mixes two presets.
@@ -547,15 +544,11 @@ private:
     /// synth's sizes leaves it as it was and answers false.
     bool LoadBlankFile(const std::string& path);
 
-    /// The bank a view shows: 0..3 a user bank, RomTab the ROM bank, else none.
-    TPatchBank* ViewBank(int view);
-    /// The bank the popup and keyboard commands take for a press in a view.
-    TPatchBank& ActionBankOf(int view);
-    /// The patch of a bank slot on the synth's edit buffer; nothing while a transfer runs.
-    void AuditionSlot(TPatchBank& bank, int slot);
     /// All Sound Off, then a copy of the patch addressed to the synth's edit buffer, its
     /// messages paced on the event loop; the patch itself keeps its bytes.
     void AuditionCopy(const TPatchRec& patch);
+    /// Makes the bank views' controller over the banks (creation).
+    void MakeBankViews();
     /// The audition's messages, a pause apart; any other message to the synth first lets the
     /// rest of them go (TWorkspace::SendLong).
     TAuditionPacer FAudition{
@@ -565,8 +558,6 @@ private:
     bool TransferOn(const TPatchBank& bank) const;
     /// Shows the warning and answers true when an import runs (the library commands' check).
     bool RefusedDuringImport();
-    /// Shows the warning and answers true when a transfer walks the bank.
-    bool RefusedOnTransferBank(const TPatchBank& bank, const std::string& warning);
     /// Whether a transfer must not start now: another job runs. An import says so in a
     /// warning; a transfer running already is refused without one (its buttons are disabled).
     bool TransferRefused();
@@ -587,29 +578,24 @@ private:
     IMidiDriver* FDriver;
     /// The setup dialog's request timer: the edit-buffer request that follows a search.
     QTimer FReqTimer;
-    int FTab = 0;
-    int FFocusView = 1;
     bool FRememberDevices = true;
 
-    // The last mouse press in a bank view; FPressedInView tells a click from a keyboard
-    // move's. FPressSlot is the slot of the pressed row, -1 for the title row or outside.
-    bool FPressedInView = false;
-    int FPressView = -1;
-    TMouseButton FPressButton = TMouseButton::Left;
-    TShiftState FPressShift;
-    int FPressSlot = -1;
-    /// The rename box: showing, and the slot it renames. The target is fixed when the box is
-    /// prepared, so a tab change or a key in a view while it shows cannot move the rename to
-    /// another patch.
-    bool FRenameShowing = false;
-    TPatchBank* FRenameBank = nullptr;
-    int FRenameSlot = -1;
+    /// The last press in a bank view or the library grid: a click without one is a keyboard
+    /// move's.
+    TViewPress FViewPress;
+    // The bank views (WorkspaceBankViews.cpp): their controller, and what it asks of the run.
+    class TBankViewsHost;
+    struct TBankViewsHostEnd {
+        void operator()(TBankViewsHost* host) const;
+    };
+    std::unique_ptr<TBankViewsHost, TBankViewsHostEnd> FBankViewsHost;
+    std::unique_ptr<TBankViewsController> FBankViews;
     /// The port lists' texts, inputs then outputs, as last listed. The setup dialog's lists
     /// are built once; the status reads these instead of asking the driver each time.
     mutable std::array<std::optional<std::vector<std::string>>, 2> FPortLists;
 
     // The library grid. The last press in the grid (its row as the grid numbers them) and
-    // whether its click is still to come: FPressedInView is shared with the bank views.
+    // whether its click is still to come: FViewPress is shared with the bank views.
     bool FLibPressPending = false;
     TMouseButton FLibPressButton = TMouseButton::Left;
     TShiftState FLibPressShift;

@@ -52,9 +52,7 @@ void TWorkspace::AuditionLibPatch(int row) {
 }
 
 void TWorkspace::LeaveBanksForLibrary() {
-    for (int view = 0; view <= RomTab; ++view) {
-        ViewBank(view)->DeselectAllAndRepaint();
-    }
+    FBankViews->DeselectAll();
     UpdateSelectionButtons();
 }
 
@@ -87,10 +85,9 @@ void TWorkspace::sgLibMouseDown(TMouseButton button, TShiftState shift, int colu
     if (shift.Alt || (shift.Ctrl && shift.Shift)) {
         return;
     }
-    FPressedInView = true;
-    FLibPressPending = true;
     // A click in a bank view must not take this press for one of its own.
-    FPressView = -1;
+    FViewPress.Press(TViewPress::InLibrary);
+    FLibPressPending = true;
     FLibPressButton = button;
     FLibPressColumn = column;
     FLibPressRow = row;
@@ -103,7 +100,7 @@ void TWorkspace::sgLibMouseDown(TMouseButton button, TShiftState shift, int colu
         return;
     }
     LeaveBanksForLibrary();
-    FFocusView = 0;
+    FBankViews->FocusLibrary();
     TPatchRec* patch = LibPatchAt(row);
     if (button != TMouseButton::Right || patch == nullptr) {
         return;
@@ -122,10 +119,10 @@ void TWorkspace::sgLibMouseDown(TMouseButton button, TShiftState shift, int colu
 }
 
 void TWorkspace::sgLibClick() {
-    if (!FPressedInView || !FLibPressPending) {
+    if (!FViewPress.Pending() || !FLibPressPending) {
         return;
     }
-    FPressedInView = false;
+    FViewPress.TakeClick();
     FLibPressPending = false;
     if (FLibPressShift.Alt || (FLibPressShift.Ctrl && FLibPressShift.Shift) ||
         FLibPressButton != TMouseButton::Left || FGridEditorShowing) {
@@ -177,7 +174,7 @@ void TWorkspace::sgLibMenuKey(int column, int row) {
     }
     sgLibMouseDown(TMouseButton::Right, {}, column, row);
     // A right press leaves its click to come; a key has none.
-    FPressedInView = false;
+    FViewPress.Drop();
     FLibPressPending = false;
 }
 
@@ -197,7 +194,7 @@ void TWorkspace::sgLibDblClick(int row) {
 
 bool TWorkspace::sgLibKeyDown(int key, TShiftState shift, int row) {
     if (key != TKey::Shift && key != TKey::Ctrl) {
-        FPressedInView = false;
+        FViewPress.Drop();
         FLibPressPending = false;
     }
     if (key == TKey::Up || key == TKey::Down) {
@@ -396,7 +393,7 @@ void TWorkspace::bbMixPatchesClick() {
     if (RefusedDuringImport()) {
         return;
     }
-    TPatchBank& target = FTab == RomTab ? *FRomBank : CurUserBank();
+    TPatchBank& target = FBankViews->Tab() == RomTab ? *FRomBank : CurUserBank();
     FLib->BuildSelection();
     const size_t marked = FLib->Selection().size();
     // The buttons follow clicks only: deleting, sorting or pasting can leave this one
@@ -419,7 +416,7 @@ void TWorkspace::bbMorphPatchesClick() {
     if (RefusedDuringImport()) {
         return;
     }
-    TPatchBank& target = FTab == RomTab ? *FRomBank : CurUserBank();
+    TPatchBank& target = FBankViews->Tab() == RomTab ? *FRomBank : CurUserBank();
     FLib->BuildSelection();
     const size_t marked = FLib->Selection().size();
     if (marked != 2) {

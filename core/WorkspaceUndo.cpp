@@ -92,10 +92,7 @@ void TWorkspace::StepHistory(bool back) {
         return;
     }
     // Their text was meant for a patch that the step may move or take away.
-    if (FRenameShowing) {
-        FRenameShowing = false;
-        FView.HideRenameBox();
-    }
+    FBankViews->CloseRenameBox();
     if (FGridEditorShowing) {
         FGridEditorShowing = false;
         FView.HideGridEditor();
