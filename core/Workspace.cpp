@@ -84,6 +84,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FCtx.BlankPatch = FBlankPatch.get();
     FLib = std::make_unique<TPatchLib>(FCtx);
     FLibraryFilter = std::make_unique<TLibraryFilter>(*FLib);
+    MakeLibraryGrid();
     for (int n = 0; n < 4; ++n) {
         FUserBank[static_cast<size_t>(n)] =
             std::make_unique<TPatchBank>(FCtx, n, "User " + std::to_string(n), true);
@@ -368,11 +369,11 @@ TWorkspaceStatus TWorkspace::Status() const {
     s.CheckedSends = FSynth.CheckedSends;
     s.RenameBoxShowing = FBankViews->RenameBoxShowing();
     s.PressedInView = FViewPress.Pending();
-    s.GridEditorShowing = FGridEditorShowing;
+    s.GridEditorShowing = FLibGrid->EditorShowing();
     s.UndoText = FUndo.UndoText();
     s.RedoText = FUndo.RedoText();
-    s.LibSortColumn = FLibSortColumn;
-    s.LibSortDescending = FLibSortColumn >= 0 && !FLibSortDescending;
+    s.LibSortColumn = FLibGrid->SortColumn();
+    s.LibSortDescending = FLibGrid->SortDescending();
     const auto port = [this](TPort p, int device, bool open) {
         const std::optional<std::vector<std::string>>& kept =
             FPortLists[p == TPort::SynthOutput ? 1 : 0];

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "IniSection.h"
 #include "LibraryFilter.h"
+#include "LibraryGridController.h"
 #include "LoadMethod.h"
 #include "OptionGroups.h"
 #include "PatchContext.h"
@@ -594,30 +595,17 @@ private:
     /// are built once; the status reads these instead of asking the driver each time.
     mutable std::array<std::optional<std::vector<std::string>>, 2> FPortLists;
 
-    // The library grid. The last press in the grid (its row as the grid numbers them) and
-    // whether its click is still to come: FViewPress is shared with the bank views.
-    bool FLibPressPending = false;
-    TMouseButton FLibPressButton = TMouseButton::Left;
-    TShiftState FLibPressShift;
-    int FLibPressColumn = -1;
-    int FLibPressRow = -1;
-    /// The in-cell editor is showing, and the column it edits: fixed when it is shown, so a
-    /// press elsewhere before Enter cannot move the text to another column.
-    bool FGridEditorShowing = false;
-    int FGridEditColumn = -1;
-    int FLibSortColumn = -1;
-    bool FLibSortDescending = false;
-
-    /// The library patch shown in a grid row, or none for the title row and beyond the last.
-    TPatchRec* LibPatchAt(int row);
-    /// Sends a library patch to the synth's edit buffer; nothing while a transfer runs.
-    void AuditionLibPatch(int row);
-    /// Deselects every bank, as a press in the library grid does.
-    void LeaveBanksForLibrary();
+    // The library grid (WorkspaceLibrary.cpp): its controller, and what it asks of the run.
+    class TLibraryGridHost;
+    struct TLibraryGridHostEnd {
+        void operator()(TLibraryGridHost* host) const;
+    };
+    std::unique_ptr<TLibraryGridHost, TLibraryGridHostEnd> FLibGridHost;
+    std::unique_ptr<TLibraryGridController> FLibGrid;
+    /// Makes the library grid's controller over the library and its filter (creation).
+    void MakeLibraryGrid();
     /// Adds a bank's slots (only the marked ones when onlyMarked) to the library.
     void AddBankToLibrary(TPatchBank& bank, bool onlyMarked);
-    void SortLibrary(int column);
-    void ApplyGridEdit(const std::string& text);
 
     /// The ROM bank's origin and the names it had then (see RomBankOrigin).
     std::optional<TRomBankOrigin> FRomOrigin;

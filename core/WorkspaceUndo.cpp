@@ -93,10 +93,7 @@ void TWorkspace::StepHistory(bool back) {
     }
     // Their text was meant for a patch that the step may move or take away.
     FBankViews->CloseRenameBox();
-    if (FGridEditorShowing) {
-        FGridEditorShowing = false;
-        FView.HideGridEditor();
-    }
+    FLibGrid->CloseEditor();
     if (back) {
         FUndo.Undo();
     } else {
