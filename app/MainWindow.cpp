@@ -274,25 +274,6 @@ void TfMain::Stabilize() {
 
 void TfMain::ShowLibraryFilter(int visible, int total) {
     FLibFilterCount->setText(QStringLiteral("%1 of %2").arg(visible).arg(total));
-    const int current = LibraryRow(FLibGrid->CurrentRow());
-    const int count = FWorkspace.Library().Count();
-    bool changed = false;
-    if (visible == count) {
-        changed = FLibModel->ShowAllPatches();
-    } else {
-        std::vector<int> patches;
-        patches.reserve(static_cast<size_t>(visible));
-        for (int row = 1; row <= count; ++row) {
-            if (FWorkspace.LibRowVisible(row)) {
-                patches.push_back(row - 1);
-            }
-        }
-        changed = FLibModel->ShowOnlyPatches(std::move(patches));
-    }
-    // The reset forgot the current row: the patch it was on keeps it while it shows.
-    if (changed && FWorkspace.LibRowVisible(current)) {
-        FLibGrid->SetCurrentRow(ShownRow(current));
-    }
 }
 
 int TfMain::LibraryRow(int shownRow) const {
@@ -400,8 +381,17 @@ QWidget* TfMain::MakeLibraryPage() {
     FLibGrid = new TLibraryView(FLibPage);
     FLibGrid->setObjectName("sgLib");
     FLibGrid->setAccessibleName("Patch Library");
-    FLibModel = new TLibraryModel(FWorkspace.Library(), this);
+    FLibModel = new TLibraryModel(FWorkspace.LibraryFilter(), this);
     FLibGrid->setModel(FLibModel);
+    // The reset of the rows the filter shows forgets the current row: the patch it was on
+    // keeps it while it shows.
+    connect(FLibModel, &TLibraryModel::shownRowsAboutToChange, this,
+            [this] { FRowBeforeFilter = LibraryRow(FLibGrid->CurrentRow()); });
+    connect(FLibModel, &TLibraryModel::shownRowsChanged, this, [this] {
+        if (FWorkspace.LibRowVisible(FRowBeforeFilter)) {
+            FLibGrid->SetCurrentRow(ShownRow(FRowBeforeFilter));
+        }
+    });
     ConnectLibraryGrid();
 
     // The in-cell editor belongs to the page, not to the grid: the keys it leaves alone must

@@ -119,6 +119,8 @@ private:
     /// The keys pressed while the in-cell editor had the focus: only their release acts, not
     /// that of the Enter which chose Edit in the menu.
     QSet<int> FGridEditKeys;
+    /// The library row that was current before the filter changed the rows shown.
+    int FRowBeforeFilter = -1;
     TUndoItems FLibUndoItems;
     QToolButton* FLoadLib = nullptr;
     QToolButton* FSaveLib = nullptr;

@@ -43,6 +43,8 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FCtx.ProbePatch = FProbePatch.get();
     FCtx.BlankPatch = FBlankPatch.get();
     FLib = std::make_unique<TPatchLib>(FCtx);
+    FLibraryFilter = std::make_unique<TLibraryFilter>(*FLib);
+    MakeLibraryGrid();
     for (int n = 0; n < 4; ++n) {
         FUserBank[static_cast<size_t>(n)] =
             std::make_unique<TPatchBank>(FCtx, n, "User " + std::to_string(n), true);
@@ -51,7 +53,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FRomBank = std::make_unique<TPatchBank>(FCtx, TPatchBank::RomBankNumber, "ROM", true);
     FCtx.ClipBank = FClipBank.get();
     FCtx.Settings = &FSection;
-    FActionBank = &CurUserBank();
+    MakeBankViews();
     FTransfers = std::make_unique<TTransfers>(
         TTransferRecords{FCtx, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch}, TransferHooks());
     ShowRomBankLabel(FileNameOnly(FRomBank->FileName()));
@@ -245,31 +247,31 @@ TWorkspaceStatus TWorkspace::Status() const {
     ImportStatus(s);
     CommandStates(s);
     s.OutputPending = FSession.OutputPending();
-    s.Tab = FTab;
+    s.Tab = FBankViews->Tab();
     s.CurUserBank = FCtx.CurUserBank;
-    s.ActionBank = FActionBank != nullptr ? FActionBank->BankNumber() : FCtx.CurUserBank;
-    s.FocusView = FFocusView;
+    s.ActionBank = FBankViews->ActionBank().BankNumber();
+    s.FocusView = FBankViews->FocusView();
     s.LoadMethod = FLoadMethod;
     s.RomIndex = FRomIndex;
     s.RomBankListIndex = FRomBankListIndex;
     s.TimeBetweenSysex = FSynth.TimeBetweenSysex;
     s.TimeBetweenPatches = FSynth.TimeBetweenPatches;
     s.CheckedSends = FSynth.CheckedSends;
-    s.RenameBoxShowing = FRenameShowing;
-    s.PressedInView = FPressedInView;
-    s.GridEditorShowing = FGridEditorShowing;
+    s.RenameBoxShowing = FBankViews->RenameBoxShowing();
+    s.PressedInView = FViewPress.Pending();
+    s.GridEditorShowing = FLibGrid->EditorShowing();
     s.UndoText = FUndo.UndoText();
     s.RedoText = FUndo.RedoText();
-    s.LibSortColumn = FLibSortColumn;
-    s.LibSortDescending = FLibSortColumn >= 0 && !FLibSortDescending;
+    s.LibSortColumn = FLibGrid->SortColumn();
+    s.LibSortDescending = FLibGrid->SortDescending();
     s.SynthInput = FSession.PortStatus(TPort::SynthInput);
     s.SynthOutput = FSession.PortStatus(TPort::SynthOutput);
     s.KbdInput = FSession.PortStatus(TPort::KbdInput);
     s.Dirty = Dirty();
     s.BlankName = FBlankName;
     s.EditFile = FSynth.FileNames[TSynth::EditFile];
-    s.LibFilter = FLibFilter;
-    s.LibVisibleCount = FLibFilterWords.empty() ? FLib->Count() : FLibVisibleCount;
+    s.LibFilter = FLibraryFilter->Text();
+    s.LibVisibleCount = FLibraryFilter->VisibleCount();
     return s;
 }
 

@@ -2,9 +2,12 @@
 
 #include "AllBanks.h"
 #include "AuditionPacer.h"
+#include "BankViewsController.h"
 #include "EndBanks.h"
 #include "IniFile.h"
 #include "IniSection.h"
+#include "LibraryFilter.h"
+#include "LibraryGridController.h"
 #include "LoadMethod.h"
 #include "OptionGroups.h"
 #include "PatchContext.h"
@@ -16,6 +19,7 @@
 #include "Transfers.h"
 #include "UndoHistory.h"
 #include "ViewInput.h"
+#include "ViewPress.h"
 #include "WorkFolders.h"
 #include "WorkspaceStatus.h"
 
@@ -182,6 +186,8 @@ public:
     TPatchRec& EditPatch() { return *FEditPatch; }
     const TPatchRec& BlankPatch() const { return *FBlankPatch; }
     TPatchLib& Library() { return *FLib; }
+    /// Which library patches show under the filter; the grid's model listens to it.
+    TLibraryFilter& LibraryFilter() { return *FLibraryFilter; }
     TPatchBank& RomBank() { return *FRomBank; }
     TPatchBank& Clipboard() { return *FClipBank; }
     /// One option group's item chosen by the person; its key is written at once.
@@ -422,17 +428,13 @@ public:
     using TCheckedSendOutcome = TTransfers::TCheckedSendOutcome;
     const TCheckedSendOutcome& LastCheckedSend() const { return FTransfers->LastCheckedSend(); }
 
-    static inline const std::string SwapDuringTransfer =
-        "A transfer is running.\nWait for it to end, or cancel it, before swapping patches of "
-        "its bank.";
-    static inline const std::string PasteDuringTransfer =
-        "A transfer is running.\nWait for it to end, or cancel it, before pasting into its bank.";
-    static inline const std::string DeleteDuringTransfer =
-        "A transfer is running.\nWait for it to end, or cancel it, before deleting patches of "
-        "its bank.";
-    static inline const std::string RenameDuringTransfer =
-        "A transfer is running.\nWait for it to end, or cancel it, before renaming patches of "
-        "its bank.";
+    static inline const std::string& SwapDuringTransfer = TBankViewsController::SwapDuringTransfer;
+    static inline const std::string& PasteDuringTransfer =
+        TBankViewsController::PasteDuringTransfer;
+    static inline const std::string& DeleteDuringTransfer =
+        TBankViewsController::DeleteDuringTransfer;
+    static inline const std::string& RenameDuringTransfer =
+        TBankViewsController::RenameDuringTransfer;
     /// What starting a transfer says while an import runs, and the reverse.
     static inline const std::string TransferDuringImport =
         "An import is running.\nWait for it to end, or cancel it, before starting a transfer.";
@@ -460,7 +462,6 @@ private:
     std::array<std::unique_ptr<TPatchBank>, 4> FUserBank;
     std::unique_ptr<TPatchBank> FClipBank;
     std::unique_ptr<TPatchBank> FRomBank;
-    TPatchBank* FActionBank = nullptr;
     std::string FStartDir;
     std::string FDocumentsDir;
     TWorkFolders FFolders;
@@ -479,15 +480,11 @@ private:
     /// synth's sizes leaves it as it was and answers false.
     bool LoadBlankFile(const std::string& path);
 
-    /// The bank a view shows: 0..3 a user bank, RomTab the ROM bank, else none.
-    TPatchBank* ViewBank(int view);
-    /// The bank the popup and keyboard commands take for a press in a view.
-    TPatchBank& ActionBankOf(int view);
-    /// The patch of a bank slot on the synth's edit buffer; nothing while a transfer runs.
-    void AuditionSlot(TPatchBank& bank, int slot);
     /// All Sound Off, then a copy of the patch addressed to the synth's edit buffer, its
     /// messages paced on the event loop; the patch itself keeps its bytes.
     void AuditionCopy(const TPatchRec& patch);
+    /// Makes the bank views' controller over the banks (creation).
+    void MakeBankViews();
     /// The audition's messages, a pause apart; any other message to the synth first lets the
     /// rest of them go (TSynthSession::SendLong).
     TAuditionPacer FAudition{
@@ -498,8 +495,6 @@ private:
     bool TransferOn(const TPatchBank& bank) const;
     /// Shows the warning and answers true when an import runs (the library commands' check).
     bool RefusedDuringImport();
-    /// Shows the warning and answers true when a transfer walks the bank.
-    bool RefusedOnTransferBank(const TPatchBank& bank, const std::string& warning);
     /// Whether a transfer must not start now: another job runs. An import says so in a
     /// warning; a transfer running already is refused without one (its buttons are disabled).
     bool TransferRefused();
@@ -514,47 +509,29 @@ private:
     IWorkspaceView& FView;
     /// The setup dialog's request timer: the edit-buffer request that follows a search.
     QTimer FReqTimer;
-    int FTab = 0;
-    int FFocusView = 1;
 
-    // The last mouse press in a bank view; FPressedInView tells a click from a keyboard
-    // move's. FPressSlot is the slot of the pressed row, -1 for the title row or outside.
-    bool FPressedInView = false;
-    int FPressView = -1;
-    TMouseButton FPressButton = TMouseButton::Left;
-    TShiftState FPressShift;
-    int FPressSlot = -1;
-    /// The rename box: showing, and the slot it renames. The target is fixed when the box is
-    /// prepared, so a tab change or a key in a view while it shows cannot move the rename to
-    /// another patch.
-    bool FRenameShowing = false;
-    TPatchBank* FRenameBank = nullptr;
-    int FRenameSlot = -1;
+    /// The last press in a bank view or the library grid: a click without one is a keyboard
+    /// move's.
+    TViewPress FViewPress;
+    // The bank views (WorkspaceBankViews.cpp): their controller, and what it asks of the run.
+    class TBankViewsHost;
+    struct TBankViewsHostEnd {
+        void operator()(TBankViewsHost* host) const;
+    };
+    std::unique_ptr<TBankViewsHost, TBankViewsHostEnd> FBankViewsHost;
+    std::unique_ptr<TBankViewsController> FBankViews;
 
-    // The library grid. The last press in the grid (its row as the grid numbers them) and
-    // whether its click is still to come: FPressedInView is shared with the bank views.
-    bool FLibPressPending = false;
-    TMouseButton FLibPressButton = TMouseButton::Left;
-    TShiftState FLibPressShift;
-    int FLibPressColumn = -1;
-    int FLibPressRow = -1;
-    /// The in-cell editor is showing, and the column it edits: fixed when it is shown, so a
-    /// press elsewhere before Enter cannot move the text to another column.
-    bool FGridEditorShowing = false;
-    int FGridEditColumn = -1;
-    int FLibSortColumn = -1;
-    bool FLibSortDescending = false;
-
-    /// The library patch shown in a grid row, or none for the title row and beyond the last.
-    TPatchRec* LibPatchAt(int row);
-    /// Sends a library patch to the synth's edit buffer; nothing while a transfer runs.
-    void AuditionLibPatch(int row);
-    /// Deselects every bank, as a press in the library grid does.
-    void LeaveBanksForLibrary();
+    // The library grid (WorkspaceLibrary.cpp): its controller, and what it asks of the run.
+    class TLibraryGridHost;
+    struct TLibraryGridHostEnd {
+        void operator()(TLibraryGridHost* host) const;
+    };
+    std::unique_ptr<TLibraryGridHost, TLibraryGridHostEnd> FLibGridHost;
+    std::unique_ptr<TLibraryGridController> FLibGrid;
+    /// Makes the library grid's controller over the library and its filter (creation).
+    void MakeLibraryGrid();
     /// Adds a bank's slots (only the marked ones when onlyMarked) to the library.
     void AddBankToLibrary(TPatchBank& bank, bool onlyMarked);
-    void SortLibrary(int column);
-    void ApplyGridEdit(const std::string& text);
 
     /// The ROM bank's origin and the names it had then (see RomBankOrigin).
     std::optional<TRomBankOrigin> FRomOrigin;
@@ -589,19 +566,9 @@ private:
     /// recorded contents without a step, and the marks it cleared are noted as saved.
     void AbsorbUndoState();
 
-    // The library filter (WorkspaceLibraryFilter.cpp).
-    /// The filter's text as typed, and its words with their letters folded to lower case.
-    std::string FLibFilter;
-    std::vector<std::string> FLibFilterWords;
-    /// A flag per library index (the patch passes) and how many pass; both follow the
-    /// library only through ReapplyLibraryFilter.
-    std::vector<char> FLibShown;
-    int FLibVisibleCount = 0;
-    /// Whether a patch holds every word of the filter in one of its five cells.
-    bool PassesLibFilter(const TPatchRec& patch) const;
-    /// The next grid row at or beyond row (step +1) or at or before it (step -1) that shows
-    /// under the filter; -1 when none.
-    int NextVisibleLibRow(int row, int step) const;
+    // The library filter (WorkspaceLibraryFilter.cpp): made with the library, whose
+    // listener it is, and gone before it.
+    std::unique_ptr<TLibraryFilter> FLibraryFilter;
 
     // Importing (WorkspaceImport.cpp).
     /// The import under way, one file after the other on the import timer; none between

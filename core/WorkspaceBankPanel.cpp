@@ -22,20 +22,12 @@ bool TWorkspace::pcUserBankChange(int tab) {
         !FTransfers->RomGet() && tab != FCtx.CurUserBank) {
         return false;
     }
-    // Another view takes the place of the row under the rename box.
-    if (tab != FTab) {
-        CloseRenameBox();
-    }
     if (tab == RomTab) {
-        FTab = RomTab;
-        FFocusView = 5;
-        FActionBank = FRomBank.get();
+        FBankViews->ShowTab(tab);
         return true;
     }
-    FTab = tab;
     FCtx.CurUserBank = tab;
-    FFocusView = tab + 1;
-    FActionBank = &CurUserBank();
+    FBankViews->ShowTab(tab);
     // The user tab applies these three groups as if they had been clicked, keys included.
     // Of their effects the window shows and hides the buttons from Options() itself; the
     // selection commands follow the new current bank's selection, and the focus its view.
@@ -44,7 +36,7 @@ bool TWorkspace::pcUserBankChange(int tab) {
     FOptions.Choose(FIni, TOptionGroups::TGroup::UserToLib, FOptions.UserToLib);
     CurUserBank().CountSelected();
     UpdateSelectionButtons();
-    FView.RestoreFocus(FFocusView);
+    FView.RestoreFocus(FBankViews->FocusView());
     return true;
 }
 
@@ -61,7 +53,7 @@ void TWorkspace::rgLoadMethodClick(int item) {
         item == static_cast<int>(TLoadMethod::DirectRom)) {
         FLoadMethod = static_cast<TLoadMethod>(item);
     }
-    FView.RestoreFocus(FFocusView);
+    FView.RestoreFocus(FBankViews->FocusView());
 }
 
 void TWorkspace::bbLoadBankClick() {

@@ -1,58 +1,52 @@
-// The bank views: selection by mouse and keyboard, audition, the popup menu's commands, the
-// rename box and the shortcuts.
+// The bank views' handlers, each a call into their controller, and what the controller asks
+// of the run: the transfers, the audition, the library, the history and the bank commands.
 #include "Dialogs.h"
 #include "PresetNumber.h"
 #include "Workspace.h"
 #include "WorkspaceView.h"
 
-#include <algorithm>
-
 namespace velcora {
 
-namespace {
+class TWorkspace::TBankViewsHost final : public IBankViewsHost {
+public:
+    explicit TBankViewsHost(TWorkspace& workspace) : W(workspace) {}
 
-/// The focus view of a bank view: 1..4 the user banks' views, 5 the ROM view.
-int FocusViewOf(int view) {
-    return view == TWorkspace::RomTab ? 5 : view + 1;
-}
-
-bool ValidSlot(int slot) {
-    return slot >= 0 && slot < TPatchBank::SlotCount;
-}
-
-/// The 16 characters a row shows of a patch's name.
-std::string RowName(const TPatchRec& patch) {
-    return patch.Name().substr(0, TPatchData::NameLength);
-}
-
-} // namespace
-
-TPatchBank* TWorkspace::ViewBank(int view) {
-    if (view == RomTab) {
-        return FRomBank.get();
+    TRunning Running() const override { return W.Running(); }
+    bool TransferOn(const TPatchBank& bank) const override { return W.TransferOn(bank); }
+    void Audition(const TPatchRec& patch) override {
+        W.RunGuarded([&] { W.AuditionCopy(patch); });
     }
-    return view >= 0 && view < 4 ? &UserBank(view) : nullptr;
+    void ForgetRomFetch() override { W.FTransfers->ForgetRomGet(); }
+    void LeaveLibrary() override {
+        W.FLib->DeselectAllAndRepaint();
+        W.SetMixMorph(false, false);
+    }
+    void MarkDirty(const TPatchBank& bank) override { W.MarkDirty(bank); }
+    void CommitUndoStep(const std::string& label) override { W.CommitUndoStep(label); }
+    void HistoryKey(int key, TShiftState shift) override { W.HistoryKey(key, shift); }
+    void LoadBank() override { W.bbLoadBankClick(); }
+    void SaveBank() override { W.bbSaveBankClick(); }
+    void UpdateSelectionButtons() override { W.UpdateSelectionButtons(); }
+
+private:
+    TWorkspace& W;
+};
+
+void TWorkspace::TBankViewsHostEnd::operator()(TBankViewsHost* host) const {
+    std::default_delete<TBankViewsHost>()(host);
 }
 
-TPatchBank& TWorkspace::ActionBankOf(int view) {
-    return view == RomTab ? *FRomBank : CurUserBank();
+void TWorkspace::MakeBankViews() {
+    FBankViewsHost.reset(new TBankViewsHost(*this));
+    FBankViews = std::make_unique<TBankViewsController>(
+        *FBankViewsHost, FView, FCtx, FOptions,
+        std::array<TPatchBank*, 5>{FUserBank[0].get(), FUserBank[1].get(), FUserBank[2].get(),
+                                   FUserBank[3].get(), FRomBank.get()},
+        FViewPress);
 }
 
 bool TWorkspace::TransferOn(const TPatchBank& bank) const {
     return FTransfers->TransferOn(bank);
-}
-
-bool TWorkspace::RefusedOnTransferBank(const TPatchBank& bank, const std::string& warning) {
-    return FTransfers->RefusedOnTransferBank(bank, warning);
-}
-
-void TWorkspace::AuditionSlot(TPatchBank& bank, int slot) {
-    if (Running() == TRunning::Transfer) {
-        return;
-    }
-    // An audition is a side effect of a selection: a port that fails shows its error, and
-    // the selection the press or key asked for is still made.
-    RunGuarded([&] { AuditionCopy(bank.Slot(slot)); });
 }
 
 void TWorkspace::AuditionCopy(const TPatchRec& patch) {
@@ -74,261 +68,51 @@ void TWorkspace::AuditionCopy(const TPatchRec& patch) {
 }
 
 void TWorkspace::vleUserMouseDown(int view, TMouseButton button, TShiftState shift, int slot) {
-    if (ViewBank(view) == nullptr) {
-        return;
-    }
-    FPressedInView = true;
-    if (FRenameShowing) {
-        FView.FocusRenameBox();
-        return;
-    }
-    FPressView = view;
-    FPressButton = button;
-    FPressShift = shift;
-    FPressSlot = ValidSlot(slot) ? slot : -1;
-    FActionBank = &ActionBankOf(view);
-    if (button != TMouseButton::Right || FPressSlot < 0) {
-        return;
-    }
-    TPatchBank& bank = *FActionBank;
-    TPatchRec& patch = bank.Slot(FPressSlot);
-    if (!patch.Selected()) {
-        AuditionSlot(bank, FPressSlot);
-        return;
-    }
-    FRenameBank = &bank;
-    FRenameSlot = FPressSlot;
-    FView.PrepareRenameBox(bank.BankNumber(), FPressSlot, RowName(patch));
-    FView.ShowBankMenu(bank.CountSelected() == 2);
+    FBankViews->MouseDown(view, button, shift, slot);
 }
 
 void TWorkspace::vleUserClick(int view) {
-    if (!FPressedInView) {
-        return;
-    }
-    FPressedInView = false;
-    if (FRenameShowing) {
-        FView.FocusRenameBox();
-        return;
-    }
-    TPatchBank* bank = ViewBank(view);
-    if (bank == nullptr || view != FPressView || FPressSlot < 0) {
-        return;
-    }
-    const int slot = FPressSlot;
-    FLib->DeselectAllAndRepaint();
-    SetMixMorph(false, false);
-    for (int other = 0; other <= RomTab; ++other) {
-        if (other != view) {
-            ViewBank(other)->DeselectAllAndRepaint();
-        }
-    }
-    FFocusView = FocusViewOf(view);
-
-    const bool toggle = FPressShift.Ctrl && !FPressShift.Shift;
-    const bool extend =
-        (FPressShift.Shift && !FPressShift.Ctrl) || FPressButton == TMouseButton::Right;
-    int lowest = -1;
-    for (int i = 0; i < TPatchBank::SlotCount && extend; ++i) {
-        if (bank->Slot(i).Selected()) {
-            lowest = i;
-            break;
-        }
-    }
-    if (toggle) {
-        bank->Slot(slot).SetSelected(!bank->Slot(slot).Selected());
-    } else {
-        bank->DeselectAll();
-        const int first = lowest < 0 ? slot : std::min(lowest, slot);
-        const int last = lowest < 0 ? slot : std::max(lowest, slot);
-        for (int i = first; i <= last; ++i) {
-            bank->Slot(i).SetSelected(true);
-        }
-    }
-    bank->CountSelected();
-    bank->ShowNames();
-    UpdateSelectionButtons();
+    FBankViews->Click(view);
 }
 
 void TWorkspace::vleUser0DblClick(int view, int slot) {
-    if (ViewBank(view) == nullptr || !ValidSlot(slot)) {
-        return;
-    }
-    FTransfers->ForgetRomGet();
-    TPatchBank& bank = ActionBankOf(view);
-    AuditionSlot(bank, slot);
-    bank.Slot(slot).SetSelected(true);
-    bank.ShowName(slot);
+    FBankViews->DoubleClick(view, slot);
 }
 
 bool TWorkspace::vleUserKeyDown(int view, int key, TShiftState shift, int slot) {
-    if (ViewBank(view) == nullptr) {
-        return false;
-    }
-    FActionBank = &ActionBankOf(view);
-    if (key != TKey::Shift && key != TKey::Ctrl) {
-        FPressedInView = false;
-    }
-    TPatchBank& bank = *FActionBank;
-    if (key == TKey::Up || key == TKey::Down) {
-        const int next = key == TKey::Up ? slot - 1 : slot + 1;
-        if (!ValidSlot(slot) || !ValidSlot(next)) {
-            return false;
-        }
-        AuditionSlot(bank, next);
-        bank.DeselectAll();
-        bank.Slot(next).SetSelected(true);
-        // A transfer walks the list of its bank: rebuilt now, it would end the transfer early.
-        if (TransferOn(bank)) {
-            bank.CountSelected();
-        } else {
-            bank.BuildSelection(true);
-        }
-        bank.ShowNames();
-        return false;
-    }
-    if (key == TKey::Delete) {
-        pmBankDeleteClick();
-        return true;
-    }
-    if (!shift.Ctrl) {
-        return false;
-    }
-    switch (key) {
-    case TKey::A:
-        bank.SelectAll();
-        bank.ShowNames();
-        return true;
-    case TKey::C:
-        pmBankCopyClick();
-        return true;
-    case TKey::V:
-        pmBankPasteClick();
-        return true;
-    case TKey::L:
-    case TKey::O:
-        // The file commands' buttons are disabled while a transfer runs: a bank loaded or
-        // saved under it would be marked saved while the transfer goes on changing it.
-        if (Running() != TRunning::Transfer) {
-            bbLoadBankClick();
-        }
-        return true;
-    case TKey::S:
-        if (Running() != TRunning::Transfer) {
-            bbSaveBankClick();
-        }
-        return true;
-    case TKey::Z:
-    case TKey::Y:
-        HistoryKey(key, shift);
-        return true;
-    default:
-        return false;
-    }
+    return FBankViews->KeyDown(view, key, shift, slot);
 }
 
 void TWorkspace::pmBankEditClick() {
-    // The fetch would overwrite the new name, or the send carry half of it.
-    if (FRenameBank == nullptr || RefusedOnTransferBank(*FRenameBank, RenameDuringTransfer)) {
-        return;
-    }
-    FRenameShowing = true;
-    FView.ShowRenameBox();
-    MarkDirty(*FRenameBank);
+    FBankViews->EditClick();
 }
 
 void TWorkspace::pmBankCopyClick() {
-    FActionBank->CopySelection();
+    FBankViews->CopyClick();
 }
 
 void TWorkspace::pmBankPasteClick() {
-    // The fetch would overwrite what is pasted, and a push-down moves slots it walks.
-    if (RefusedOnTransferBank(*FActionBank, PasteDuringTransfer)) {
-        return;
-    }
-    FActionBank->Paste(FOptions.InsertMode == 0 ? TInsertMode::Overwrite : TInsertMode::Pushdown);
-    MarkDirty(*FActionBank);
-    CommitUndoStep("Paste");
+    FBankViews->PasteClick();
 }
 
 void TWorkspace::pmBankDeleteClick() {
-    // A send would carry blanks, and a pull-up leaves an unfetched patch in a fetched slot.
-    if (RefusedOnTransferBank(*FActionBank, DeleteDuringTransfer)) {
-        return;
-    }
-    FActionBank->DeleteSelected(FOptions.DeleteMode == 0 ? TDeleteMode::PutBlank
-                                                         : TDeleteMode::PullUp);
-    MarkDirty(*FActionBank);
-    CommitUndoStep("Delete");
+    FBankViews->DeleteClick();
 }
 
 void TWorkspace::pmBankSwapClick() {
-    if (RefusedOnTransferBank(*FActionBank, SwapDuringTransfer)) {
-        return;
-    }
-    FActionBank->SwapTwo();
-    MarkDirty(*FActionBank);
-    CommitUndoStep("Swap");
+    FBankViews->SwapClick();
 }
 
 std::string TWorkspace::eUserEditKeyUp(const std::string& text, int key) {
-    constexpr size_t TypeLength = 3;
-    constexpr size_t MaxAfterType = 20;
-    std::string shown = text;
-    if (key == TKey::Escape) {
-        CloseRenameBox();
-        return shown;
-    }
-    if (shown.size() == TypeLength) {
-        shown += ':';
-    }
-    if (key != TKey::Enter || !FRenameShowing) {
-        return shown;
-    }
-    if (shown.size() <= TypeLength || shown[TypeLength] != ':') {
-        const std::string type = shown.substr(0, TypeLength);
-        const std::string rest =
-            shown.size() > TypeLength ? shown.substr(TypeLength, MaxAfterType) : "";
-        shown = type + ":" + rest;
-    }
-    shown.resize(std::min(shown.size(), size_t{TPatchData::NameLength}));
-    FRenameShowing = false;
-    FView.HideRenameBox();
-    // A box opened before the transfer began: its name must not go into the bank it walks.
-    if (FRenameBank != nullptr && RefusedOnTransferBank(*FRenameBank, RenameDuringTransfer)) {
-        return shown;
-    }
-    if (FRenameBank != nullptr && ValidSlot(FRenameSlot)) {
-        FRenameBank->Slot(FRenameSlot).SetName(shown, FCtx.Sizes);
-        FRenameBank->ShowName(FRenameSlot);
-    }
-    CommitUndoStep("Rename");
-    return shown;
+    return FBankViews->EditKeyUp(text, key);
 }
 
 void TWorkspace::CloseRenameBox() {
-    if (!FRenameShowing) {
-        return;
-    }
-    FRenameShowing = false;
-    FView.HideRenameBox();
+    FBankViews->CloseRenameBox();
 }
 
 void TWorkspace::vleUserMenuKey(int view, int slot) {
-    if (ViewBank(view) == nullptr || !ValidSlot(slot)) {
-        return;
-    }
-    if (FRenameShowing) {
-        FView.FocusRenameBox();
-        return;
-    }
-    if (!ActionBankOf(view).Slot(slot).Selected()) {
-        vleUserMouseDown(view, TMouseButton::Left, {}, slot);
-        vleUserClick(view);
-    }
-    vleUserMouseDown(view, TMouseButton::Right, {}, slot);
-    // A right press leaves its click to come; a key has none.
-    FPressedInView = false;
+    FBankViews->MenuKey(view, slot);
 }
 
 void TWorkspace::UpdateSelectionButtons() {
@@ -344,7 +128,7 @@ void TWorkspace::rgOptionClick(TOptionGroups::TGroup group, int item) {
         UpdateSelectionButtons();
         return;
     }
-    FView.RestoreFocus(FFocusView);
+    FView.RestoreFocus(FBankViews->FocusView());
 }
 
 } // namespace velcora

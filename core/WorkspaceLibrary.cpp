@@ -1,29 +1,19 @@
-// The library grid: selection, audition, sorting, the in-cell editor, the popup menu's
-// commands, the shortcuts and the library buttons.
+// The library grid's handlers, each a call into its controller, and what the controller asks
+// of the run; the library's buttons: load, save, duplicates, Mix, Morph and the additions.
 #include "Dialogs.h"
 #include "Workspace.h"
 #include "WorkspaceView.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace velcora {
 
 namespace {
 
-constexpr size_t TypeLength = 3;
-constexpr size_t NameLength = 12;
 /// The grid rows a bank added last stay in view when the grid is longer than this.
 constexpr int RowsBeforeScroll = 50;
 /// How far above the end the grid's top row goes after a bank was added.
 constexpr int RowsShownAfterAdd = 129;
-
-/// A running number with leading zeros to width digits.
-std::string Numbered(int number, int width) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*d", width, number);
-    return text;
-}
 
 } // namespace
 
@@ -38,25 +28,40 @@ std::string TWorkspace::LibraryFullText(int leftOut) {
            (leftOut == 1 ? " patch was not added." : " patches were not added.");
 }
 
-TPatchRec* TWorkspace::LibPatchAt(int row) {
-    // A row the filter hides is out of every command's reach, as if beyond the last.
-    return LibRowVisible(row) && row >= 1 ? &FLib->Patch(row - 1) : nullptr;
+class TWorkspace::TLibraryGridHost final : public ILibraryGridHost {
+public:
+    explicit TLibraryGridHost(TWorkspace& workspace) : W(workspace) {}
+
+    TRunning Running() const override { return W.Running(); }
+    void Audition(const TPatchRec& patch) override {
+        W.RunGuarded([&] { W.AuditionCopy(patch); });
+    }
+    void ForgetRomFetch() override { W.FTransfers->ForgetRomGet(); }
+    void LeaveBanks() override {
+        W.FBankViews->DeselectAll();
+        W.UpdateSelectionButtons();
+        W.FBankViews->FocusLibrary();
+    }
+    bool RefusedDuringImport() override { return W.RefusedDuringImport(); }
+    void ReapplyFilter() override { W.ReapplyLibraryFilter(); }
+    void CommitUndoStep(const std::string& label) override { W.CommitUndoStep(label); }
+    void HistoryKey(int key, TShiftState shift) override { W.HistoryKey(key, shift); }
+    void LoadLibrary() override { W.bbLoadLibClick(); }
+    void SaveLibrary() override { W.bbSaveLibClick(); }
+    void SetMixMorph(bool mix, bool morph) override { W.SetMixMorph(mix, morph); }
+
+private:
+    TWorkspace& W;
+};
+
+void TWorkspace::TLibraryGridHostEnd::operator()(TLibraryGridHost* host) const {
+    std::default_delete<TLibraryGridHost>()(host);
 }
 
-void TWorkspace::AuditionLibPatch(int row) {
-    TPatchRec* patch = LibPatchAt(row);
-    if (patch == nullptr || Running() == TRunning::Transfer) {
-        return;
-    }
-    // As for a bank slot (AuditionSlot): the selection goes on when the port fails.
-    RunGuarded([&] { AuditionCopy(*patch); });
-}
-
-void TWorkspace::LeaveBanksForLibrary() {
-    for (int view = 0; view <= RomTab; ++view) {
-        ViewBank(view)->DeselectAllAndRepaint();
-    }
-    UpdateSelectionButtons();
+void TWorkspace::MakeLibraryGrid() {
+    FLibGridHost.reset(new TLibraryGridHost(*this));
+    FLibGrid = std::make_unique<TLibraryGridController>(*FLibGridHost, FView, FCtx, *FLib,
+                                                        *FLibraryFilter, FViewPress);
 }
 
 bool TWorkspace::RefusedDuringImport() {
@@ -69,282 +74,48 @@ bool TWorkspace::RefusedDuringImport() {
     return true;
 }
 
-void TWorkspace::SortLibrary(int column) {
-    if (column < 0 || column >= TPatchLib::ColumnCount || RefusedDuringImport()) {
-        return;
-    }
-    if (column != FLibSortColumn) {
-        FLibSortDescending = false;
-    }
-    FLibSortColumn = column;
-    FLib->Sort(column, FLibSortDescending);
-    FLibSortDescending = !FLibSortDescending;
-    ReapplyLibraryFilter();
-    CommitUndoStep("Sort");
-}
-
 void TWorkspace::sgLibMouseDown(TMouseButton button, TShiftState shift, int column, int row) {
-    FLibPressShift = shift;
-    if (shift.Alt || (shift.Ctrl && shift.Shift)) {
-        return;
-    }
-    FPressedInView = true;
-    FLibPressPending = true;
-    // A click in a bank view must not take this press for one of its own.
-    FPressView = -1;
-    FLibPressButton = button;
-    FLibPressColumn = column;
-    FLibPressRow = row;
-    if (row == 0) {
-        SortLibrary(column);
-        return;
-    }
-    if (FGridEditorShowing) {
-        FView.FocusGridEditor();
-        return;
-    }
-    LeaveBanksForLibrary();
-    FFocusView = 0;
-    TPatchRec* patch = LibPatchAt(row);
-    if (button != TMouseButton::Right || patch == nullptr) {
-        return;
-    }
-    if (patch->Selected()) {
-        FLib->BuildSelection();
-        FView.ShowLibMenu(FLib->Selection().size() == 2);
-        return;
-    }
-    FTransfers->ForgetRomGet();
-    AuditionLibPatch(row);
+    FLibGrid->MouseDown(button, shift, column, row);
 }
 
 void TWorkspace::sgLibClick() {
-    if (!FPressedInView || !FLibPressPending) {
-        return;
-    }
-    FPressedInView = false;
-    FLibPressPending = false;
-    if (FLibPressShift.Alt || (FLibPressShift.Ctrl && FLibPressShift.Shift) ||
-        FLibPressButton != TMouseButton::Left || FGridEditorShowing) {
-        return;
-    }
-    TPatchRec* patch = LibPatchAt(FLibPressRow);
-    if (patch == nullptr) {
-        return;
-    }
-    const int index = FLibPressRow - 1;
-    if (FLibPressShift.Ctrl) {
-        patch->SetSelected(!patch->Selected());
-    } else {
-        int first = -1;
-        for (int i = 0; i < FLib->Count() && FLibPressShift.Shift; ++i) {
-            if (FLib->Patch(i).Selected()) {
-                first = i;
-                break;
-            }
-        }
-        FLib->DeselectAll();
-        const int from = first < 0 ? index : std::min(first, index);
-        const int to = first < 0 ? index : std::max(first, index);
-        // A range takes only the rows that show: the hidden ones between stay unmarked.
-        for (int i = from; i <= to; ++i) {
-            if (LibRowVisible(i + 1)) {
-                FLib->Patch(i).SetSelected(true);
-            }
-        }
-    }
-    FLib->Repaint();
-    FLib->BuildSelection();
-    const size_t marked = FLib->Selection().size();
-    SetMixMorph(marked >= 2, marked == 2);
+    FLibGrid->Click();
 }
 
 void TWorkspace::sgLibMenuKey(int column, int row) {
-    TPatchRec* patch = LibPatchAt(row);
-    if (patch == nullptr) {
-        return;
-    }
-    if (FGridEditorShowing) {
-        FView.FocusGridEditor();
-        return;
-    }
-    if (!patch->Selected()) {
-        sgLibMouseDown(TMouseButton::Left, {}, column, row);
-        sgLibClick();
-    }
-    sgLibMouseDown(TMouseButton::Right, {}, column, row);
-    // A right press leaves its click to come; a key has none.
-    FPressedInView = false;
-    FLibPressPending = false;
+    FLibGrid->MenuKey(column, row);
 }
 
 void TWorkspace::sgLibDblClick(int row) {
-    TPatchRec* patch = LibPatchAt(row);
-    if (patch == nullptr) {
-        return;
-    }
-    FTransfers->ForgetRomGet();
-    AuditionLibPatch(row);
-    FLib->DeselectAllAndRepaint();
-    patch->SetSelected(true);
-    FLib->Repaint();
+    FLibGrid->DoubleClick(row);
 }
 
 bool TWorkspace::sgLibKeyDown(int key, TShiftState shift, int row) {
-    if (key != TKey::Shift && key != TKey::Ctrl) {
-        FPressedInView = false;
-        FLibPressPending = false;
-    }
-    if (key == TKey::Up || key == TKey::Down) {
-        // The next row that shows: the grid's neighbour under the filter.
-        const int step = key == TKey::Up ? -1 : 1;
-        const int next = NextVisibleLibRow(row + step, step);
-        if (LibPatchAt(row) == nullptr || LibPatchAt(next) == nullptr) {
-            return false;
-        }
-        AuditionLibPatch(next);
-        FLib->DeselectAll();
-        LibPatchAt(next)->SetSelected(true);
-        FLib->BuildSelection();
-        FLib->Repaint();
-        return false;
-    }
-    if (key == TKey::Delete) {
-        pmLibDeleteClick();
-        return true;
-    }
-    if (!shift.Ctrl) {
-        return false;
-    }
-    switch (key) {
-    case TKey::C:
-        pmLibCopyClick();
-        return true;
-    case TKey::V:
-        pmLibPasteClick();
-        return true;
-    case TKey::L:
-    case TKey::O:
-        bbLoadLibClick();
-        return true;
-    case TKey::S:
-        bbSaveLibClick();
-        return true;
-    case TKey::Z:
-    case TKey::Y:
-        HistoryKey(key, shift);
-        return true;
-    default:
-        return false;
-    }
+    return FLibGrid->KeyDown(key, shift, row);
 }
 
 void TWorkspace::pmLibEditClick() {
-    if (RefusedDuringImport()) {
-        return;
-    }
-    const TPatchRec* patch = LibPatchAt(FLibPressRow);
-    if (patch == nullptr || !patch->Selected() || FLibPressColumn < 0 ||
-        FLibPressColumn >= TPatchLib::ColumnCount) {
-        return;
-    }
-    FGridEditorShowing = true;
-    FGridEditColumn = FLibPressColumn;
-    FView.ShowGridEditor(FLibPressColumn, FLibPressRow,
-                         TPatchLib::CellText(*patch, FLibPressColumn));
-    FLib->MarkModified();
+    FLibGrid->EditClick();
 }
 
 void TWorkspace::pmLibCopyClick() {
-    FLib->CopySelection();
+    FLibGrid->CopyClick();
 }
 
 void TWorkspace::pmLibPasteClick() {
-    if (RefusedDuringImport()) {
-        return;
-    }
-    FLib->Paste();
-    FLib->MarkModified();
-    ReapplyLibraryFilter();
-    CommitUndoStep("Paste");
+    FLibGrid->PasteClick();
 }
 
 void TWorkspace::pmLibDeleteClick() {
-    if (RefusedDuringImport()) {
-        return;
-    }
-    FLib->DeleteSelected();
-    FLib->MarkModified();
-    ReapplyLibraryFilter();
-    CommitUndoStep("Delete");
+    FLibGrid->DeleteClick();
 }
 
 void TWorkspace::pmLibSwapClick() {
-    if (RefusedDuringImport()) {
-        return;
-    }
-    FLib->SwapTwo();
-    FLib->MarkModified();
-    ReapplyLibraryFilter();
-    CommitUndoStep("Swap");
+    FLibGrid->SwapClick();
 }
 
 void TWorkspace::eGridEditKeyUp(const std::string& text, int key) {
-    if (!FGridEditorShowing || (key != TKey::Escape && key != TKey::Enter)) {
-        return;
-    }
-    FGridEditorShowing = false;
-    FView.HideGridEditor();
-    if (key == TKey::Enter && !RefusedDuringImport()) {
-        ApplyGridEdit(text);
-    }
-}
-
-void TWorkspace::ApplyGridEdit(const std::string& text) {
-    FLib->BuildSelection();
-    const std::vector<int> marked = FLib->Selection();
-    const int column = FGridEditColumn;
-    std::string cell = text;
-    bool numbering = false;
-    int number = 0;
-    int width = 1;
-    if (column == 0) {
-        cell = cell.substr(0, TypeLength);
-    } else if (column == 1) {
-        cell = cell.substr(0, NameLength);
-        if (marked.size() > 1 &&
-            FView.AskSequenceRename(cell, static_cast<int>(marked.size()), number, width)) {
-            numbering = true;
-            // The numbers and the blank before them must fit the 12 characters of a name.
-            width = std::clamp(width, 1, static_cast<int>(NameLength) - 1);
-            number = std::max(number, 0);
-        }
-    } else {
-        cell = cell.substr(0, TPatchRec::MaxNoteLength);
-    }
-    for (int index : marked) {
-        TPatchRec& patch = FLib->Patch(index);
-        if (column >= 2) {
-            patch.SetNote(column - 2, cell);
-            continue;
-        }
-        std::string type = column == 0 ? cell : patch.TypePart();
-        std::string name = patch.NamePart();
-        if (column == 1) {
-            name = numbering ? cell.substr(0, NameLength - 1 - static_cast<size_t>(width)) + " " +
-                                   Numbered(number++, width)
-                             : cell;
-        }
-        type.resize(TypeLength, ' ');
-        patch.SetName(type + ":" + name, FCtx.Sizes);
-    }
-    if (!marked.empty()) {
-        FLib->ShowRows(marked.front(), marked.back());
-    }
-    // A new name or note may no longer hold the filter's words.
-    ReapplyLibraryFilter();
-    CommitUndoStep("Edit");
-    FView.RestoreFocus(0);
+    FLibGrid->EditKeyUp(text, key);
 }
 
 void TWorkspace::bbLoadLibClick() {
@@ -391,7 +162,7 @@ void TWorkspace::bbMixPatchesClick() {
     if (RefusedDuringImport()) {
         return;
     }
-    TPatchBank& target = FTab == RomTab ? *FRomBank : CurUserBank();
+    TPatchBank& target = FBankViews->Tab() == RomTab ? *FRomBank : CurUserBank();
     FLib->BuildSelection();
     const size_t marked = FLib->Selection().size();
     // The buttons follow clicks only: deleting, sorting or pasting can leave this one
@@ -414,7 +185,7 @@ void TWorkspace::bbMorphPatchesClick() {
     if (RefusedDuringImport()) {
         return;
     }
-    TPatchBank& target = FTab == RomTab ? *FRomBank : CurUserBank();
+    TPatchBank& target = FBankViews->Tab() == RomTab ? *FRomBank : CurUserBank();
     FLib->BuildSelection();
     const size_t marked = FLib->Selection().size();
     if (marked != 2) {
@@ -491,10 +262,7 @@ void TWorkspace::pcPatchChange(int page) {
         return;
     }
     // The editor's text was meant for a patch of the library being replaced.
-    if (FGridEditorShowing) {
-        FGridEditorShowing = false;
-        FView.HideGridEditor();
-    }
+    FLibGrid->CloseEditor();
     FLib->NewLibrary();
     ReapplyLibraryFilter();
     CommitUndoStep("New Library");

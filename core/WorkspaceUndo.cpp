@@ -92,14 +92,8 @@ void TWorkspace::StepHistory(bool back) {
         return;
     }
     // Their text was meant for a patch that the step may move or take away.
-    if (FRenameShowing) {
-        FRenameShowing = false;
-        FView.HideRenameBox();
-    }
-    if (FGridEditorShowing) {
-        FGridEditorShowing = false;
-        FView.HideGridEditor();
-    }
+    FBankViews->CloseRenameBox();
+    FLibGrid->CloseEditor();
     if (back) {
         FUndo.Undo();
     } else {

@@ -81,8 +81,8 @@ public:
                                    int& width) = 0;
 
     // What the additions to the library show.
-    /// The library filter changed or the library did under it: the grid shows the rows that
-    /// pass (LibRowVisible) and the count "visible of total".
+    /// The library filter changed or the library did under it: the count "visible of total".
+    /// (The grid's model takes the rows that pass from the filter itself.)
     virtual void ShowLibraryFilter(int visible, int total) = 0;
 
     /// The status changed: the windows re-read it (TWorkspace::Status()) and set what they

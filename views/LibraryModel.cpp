@@ -11,17 +11,17 @@ constexpr int ColumnCount = 5;
 
 } // namespace
 
-TLibraryModel::TLibraryModel(TPatchLib& lib, QObject* parent)
-    : QAbstractTableModel(parent), FLib(lib) {
-    FLib.SetListener(this);
+TLibraryModel::TLibraryModel(TLibraryFilter& rows, QObject* parent)
+    : QAbstractTableModel(parent), FFilter(rows), FLib(rows.Library()) {
+    FFilter.SetListener(this);
 }
 
 TLibraryModel::~TLibraryModel() {
-    FLib.SetListener(nullptr);
+    FFilter.SetListener(nullptr);
 }
 
 int TLibraryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : FRows.RowCount(FLib.Count());
+    return parent.isValid() ? 0 : Rows().RowCount(FLib.Count());
 }
 
 int TLibraryModel::columnCount(const QModelIndex& parent) const {
@@ -29,7 +29,7 @@ int TLibraryModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TLibraryModel::data(const QModelIndex& index, int role) const {
-    const int patchIndex = index.isValid() ? FRows.PatchAt(index.row(), FLib.Count()) : -1;
+    const int patchIndex = index.isValid() ? Rows().PatchAt(index.row(), FLib.Count()) : -1;
     if (patchIndex < 0) {
         return {};
     }
@@ -60,36 +60,30 @@ QVariant TLibraryModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 // While filtered, the rows that come or go are not the library's: the rows are reset, and
-// the map follows the patches until the filter is applied again.
+// the filter's map follows the patches until the filter is applied again.
 void TLibraryModel::RowsAboutToBeInserted(int first, int last) {
-    FPendingFirst = first;
-    FPendingLast = last;
-    if (FRows.Filtered()) {
+    if (Rows().Filtered()) {
         beginResetModel();
     } else {
         beginInsertRows({}, first, last);
     }
 }
 void TLibraryModel::RowsInserted() {
-    if (FRows.Filtered()) {
-        FRows.Inserted(FPendingFirst, FPendingLast);
+    if (Rows().Filtered()) {
         endResetModel();
     } else {
         endInsertRows();
     }
 }
 void TLibraryModel::RowsAboutToBeRemoved(int first, int last) {
-    FPendingFirst = first;
-    FPendingLast = last;
-    if (FRows.Filtered()) {
+    if (Rows().Filtered()) {
         beginResetModel();
     } else {
         beginRemoveRows({}, first, last);
     }
 }
 void TLibraryModel::RowsRemoved() {
-    if (FRows.Filtered()) {
-        FRows.Removed(FPendingFirst, FPendingLast);
+    if (Rows().Filtered()) {
         endResetModel();
     } else {
         endRemoveRows();
@@ -99,12 +93,11 @@ void TLibraryModel::AboutToReset() {
     beginResetModel();
 }
 void TLibraryModel::ResetDone() {
-    FRows.Reset(FLib.Count());
     endResetModel();
 }
 
 void TLibraryModel::RowsChanged(int first, int last) {
-    if (FRows.Filtered()) {
+    if (Rows().Filtered()) {
         // Which shown rows the patches are on is not worth finding: repaint them all.
         Repaint();
         return;
@@ -119,24 +112,14 @@ void TLibraryModel::Repaint() {
     }
 }
 
-bool TLibraryModel::ShowAllPatches() {
-    if (!FRows.Filtered()) {
-        return false;
-    }
+void TLibraryModel::ShownRowsAboutToChange() {
+    emit shownRowsAboutToChange();
     beginResetModel();
-    FRows.ShowAll();
-    endResetModel();
-    return true;
 }
 
-bool TLibraryModel::ShowOnlyPatches(std::vector<int> patches) {
-    if (FRows.Filtered() && FRows.Patches() == patches) {
-        return false;
-    }
-    beginResetModel();
-    FRows.ShowOnly(std::move(patches));
+void TLibraryModel::ShownRowsChanged() {
     endResetModel();
-    return true;
+    emit shownRowsChanged();
 }
 
 void TLibraryModel::CaptionChanged(const std::string& caption) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "LibraryListener.h"
-#include "LibraryRowMap.h"
+#include "LibraryFilter.h"
 
 #include <QAbstractTableModel>
 
@@ -10,15 +9,18 @@ namespace velcora {
 class TPatchLib;
 
 /// The rows of the library grid: one a patch, with its type, name and three notes. A thin
-/// model over the library, which tells it which rows came, went or changed. While a filter
-/// hides patches, its rows are only the patches that show (Rows() maps them).
-class TLibraryModel : public QAbstractTableModel, public ILibraryListener {
+/// model over the library, which tells it (through its filter) which rows came, went or
+/// changed. While the filter hides patches, its rows are only the patches that show, as the
+/// filter maps them.
+class TLibraryModel : public QAbstractTableModel, public ILibraryRowsListener {
     Q_OBJECT
 
 public:
     static constexpr int SelectedRole = Qt::UserRole + 1;
 
-    explicit TLibraryModel(TPatchLib& lib, QObject* parent = nullptr);
+    /// Shows the filter's library as the filter's rows; it listens to the filter for as long
+    /// as it lives.
+    explicit TLibraryModel(TLibraryFilter& rows, QObject* parent = nullptr);
     ~TLibraryModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,24 +38,22 @@ public:
     void ResetDone() override;
     void Repaint() override;
     void CaptionChanged(const std::string& caption) override;
+    void ShownRowsAboutToChange() override;
+    void ShownRowsChanged() override;
 
-    /// The patches the rows show: all, or only these library indices (ascending). One reset
-    /// of the rows, and none when they stay the same.
-    /// True when the rows changed.
-    bool ShowAllPatches();
-    bool ShowOnlyPatches(std::vector<int> patches);
-    const TLibraryRowMap& Rows() const { return FRows; }
+    const TLibraryRowMap& Rows() const { return FFilter.Rows(); }
 
 signals:
     /// The library tab's caption changed.
     void captionChanged(const QString& caption);
+    /// The filter is about to show other rows, before the reset that follows; and after it.
+    void shownRowsAboutToChange();
+    void shownRowsChanged();
 
 private:
-    TPatchLib& FLib;
-    TLibraryRowMap FRows;
-    /// The patches an insertion or removal announced, until it is done.
-    int FPendingFirst = 0;
-    int FPendingLast = -1;
+    /// Listened to; read only through its const side.
+    TLibraryFilter& FFilter;
+    const TPatchLib& FLib;
 };
 
 } // namespace velcora

@@ -112,7 +112,7 @@ std::vector<uint8_t> LibraryFile(const TDumpSizes& sizes, int count) {
 /// The library grid as the main window sets it up: fixed row height, no row header.
 class TGrid {
 public:
-    explicit TGrid(TPatchLib& lib) : Model(lib) {
+    explicit TGrid(TPatchLib& lib) : Rows(lib), Model(Rows) {
         View.setModel(&Model);
         View.verticalHeader()->hide();
         View.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -129,6 +129,7 @@ public:
     /// What follows a change: the pending updates drawn.
     static void Settle() { QApplication::processEvents(); }
 
+    TLibraryFilter Rows;
     TLibraryModel Model;
     QTableView View;
 };

@@ -1,9 +1,9 @@
 // The library filter at the library's limit, offscreen: 20000 patches of varied types, names
 // and notes in the library grid (the main window's view and model), a filter typed one key at
 // a time and then backspaced away. Each keystroke is timed whole: the workspace filtering the
-// library, the grid's model taking the rows that show (one reset), and the grid laid out and
-// painted again. A plain program: it prints the median and the worst keystroke, it passes or
-// fails nothing; a keystroke should take no longer than a frame (16 ms). Run with
+// library, the grid's model reading the rows that show from it (one reset), and the grid laid
+// out and painted again. A plain program: it prints the median and the worst keystroke, it passes
+// or fails nothing; a keystroke should take no longer than a frame (16 ms). Run with
 // QT_QPA_PLATFORM=offscreen.
 #include "ByteStream.h"
 #include "DumpMaker.h"
@@ -38,37 +38,6 @@ double Ms(TClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-/// The grid's part of the main window: the rows that pass, as TfMain takes them.
-class TGridView : public TSilentWorkspaceView {
-public:
-    void Attach(TWorkspace& ws, TLibraryModel& model) {
-        FWs = &ws;
-        FModel = &model;
-    }
-    void ShowLibraryFilter(int visible, int /*total*/) override {
-        if (FModel == nullptr) {
-            return;
-        }
-        const int count = FWs->Library().Count();
-        if (visible == count) {
-            FModel->ShowAllPatches();
-            return;
-        }
-        std::vector<int> patches;
-        patches.reserve(static_cast<size_t>(visible));
-        for (int row = 1; row <= count; ++row) {
-            if (FWs->LibRowVisible(row)) {
-                patches.push_back(row - 1);
-            }
-        }
-        FModel->ShowOnlyPatches(std::move(patches));
-    }
-
-private:
-    TWorkspace* FWs = nullptr;
-    TLibraryModel* FModel = nullptr;
-};
-
 const std::array<const char*, 10> Types = {"Pad", "Bas", "Led", "Str", "Org",
                                            "Syn", "Arp", "Drm", "Bel", "Fx "};
 const std::array<const char*, 12> Words = {"Warm",   "Glass", "Deep", "Saw",   "Choir", "Pulse",
@@ -101,7 +70,7 @@ int main(int argc, char** argv) {
     try {
         TTempDir dir;
         TQuietDialogs dialogs;
-        TGridView face;
+        TSilentWorkspaceView face;
         TWorkspace ws(dialogs, face, dir.File("Velcora.INI"), dir.Path(), dir.Path());
         TPatchContext ctx{dialogs};
         ctx.SetDefaultSizes(TModelClass::Proteus);
@@ -115,7 +84,7 @@ int main(int argc, char** argv) {
             }
         }
 
-        TLibraryModel model(lib);
+        TLibraryModel model(ws.LibraryFilter());
         TLibraryView grid;
         grid.setModel(&model);
         grid.resize(640, 600);
@@ -123,7 +92,6 @@ int main(int argc, char** argv) {
         if (!QTest::qWaitForWindowExposed(&grid)) {
             throw std::runtime_error("the grid did not show");
         }
-        face.Attach(ws, model);
         ws.ReapplyLibraryFilter();
         QApplication::processEvents();
 

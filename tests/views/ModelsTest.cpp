@@ -34,12 +34,14 @@ protected:
     }
     TPatchWorld W;
     TPatchLib Lib{W.Ctx};
+    /// The library's listener, between it and the model.
+    TLibraryFilter Rows{Lib};
 };
 
 } // namespace
 
 TEST_F(ModelsTest, LibraryModelFollowsEveryOperation) {
-    TLibraryModel model(Lib);
+    TLibraryModel model(Rows);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
@@ -82,7 +84,7 @@ TEST_F(ModelsTest, LibraryModelFollowsEveryOperation) {
 }
 
 TEST_F(ModelsTest, LibraryModelAfterAFileIsRead) {
-    TLibraryModel model(Lib);
+    TLibraryModel model(Rows);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy captions(&model, &TLibraryModel::captionChanged);
     AddPatches(3);
@@ -92,6 +94,44 @@ TEST_F(ModelsTest, LibraryModelAfterAFileIsRead) {
     EXPECT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.data(model.index(4, 4)).toString(), "c");
     EXPECT_FALSE(captions.isEmpty());
+}
+
+TEST_F(ModelsTest, LibraryModelShowsTheRowsOfItsFilter) {
+    TLibraryModel model(Rows);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    AddPatches(6); // names "0" to "5"
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy before(&model, &TLibraryModel::shownRowsAboutToChange);
+    QSignalSpy after(&model, &TLibraryModel::shownRowsChanged);
+    const auto names = [&] {
+        QStringList shown;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            shown << model.data(model.index(r, 1)).toString().trimmed();
+        }
+        return shown;
+    };
+
+    Rows.SetText("3");
+    Rows.Apply();
+    EXPECT_EQ(names(), QStringList{"3"});
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(before.count(), 1);
+    EXPECT_EQ(after.count(), 1);
+    Rows.Apply();
+    EXPECT_EQ(resets.count(), 1) << "the same rows again: no reset";
+
+    // The library changes under the filter: the rows keep naming their patches.
+    Lib.DeselectAll();
+    Lib.Patch(0).SetSelected(true);
+    Lib.DeleteSelected();
+    EXPECT_EQ(names(), QStringList{"3"});
+    AddPatches(1); // another "0", not yet filtered
+    EXPECT_EQ(names(), QStringList{"3"});
+
+    Rows.SetText("");
+    Rows.Apply();
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(after.count(), 2);
 }
 
 TEST_F(ModelsTest, BankModelAnnouncesTheRowsThatChanged) {
