@@ -8,6 +8,7 @@
 #include "Midiout.h"
 #include "MidnamBanks.h"
 #include "RecordingView.h"
+#include "ShippedPresets.h"
 #include "SynthTexts.h"
 #include "SysexMessages.h"
 #include "TempDir.h"
@@ -118,11 +119,7 @@ protected:
     TTransferFixture() {
         EnsureApp();
         // The blank presets shipped beside the program fill the banks at identification.
-        for (const char* shipped :
-             {"Default Audity.syx", "Default Composer.syx", "Default XL-2.syx"}) {
-            WriteBytes(Dir.File(shipped),
-                       ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
-        }
+        CopyShippedBlankPresets(Dir);
         Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),
                                           Dir.Path(), &Driver);
         Ws->SetPause([this](int ms) { Pauses.push_back(ms); });
