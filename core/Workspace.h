@@ -446,6 +446,46 @@ public:
     static inline const std::string CloseDuringImport =
         "An import is running. Cancel it and close?";
 
+    // Operations: what a program without windows does (velcora-cli), through the machinery
+    // the windows' commands use; warnings and errors go to the dialogs as the commands' do.
+    // A program that uses them reads the run's state through the const accessors only.
+    /// What an operation answers.
+    enum class TOpResult {
+        Started,  ///< done, or started: a transfer then runs until Status() says it ended (one
+                  ///< that failed at once has ended already, its error box shown)
+        BadBank,  ///< no user bank of that number (0..3)
+        BadBytes, ///< the bytes are not a bank file or a single-patch file of the synth's
+        Refused   ///< another transfer or an import runs (an import says so in a warning)
+    };
+    /// Whether the port's list holds a device of that name (letter case aside, as the setup
+    /// dialog matches saved names); "None" is not a device.
+    bool DeviceListed(TPort port, const std::string& name) const;
+    /// Opens the named device on a port (SynthInput, SynthOutput or KbdInput) as a choice in
+    /// its list does, but for this run alone: from now on no device choice is written to the
+    /// settings file. False when the device is not listed; whether it opened, Status() says.
+    bool UseDeviceForRun(TPort port, const std::string& name);
+    /// "Look for Synth": the Device Inquiry, and the edit-buffer request after it.
+    void LookForSynth();
+    /// Ends the running transfer or import as the cancel button does.
+    void CancelTransfer();
+    /// Fetches user bank 0..3 whole from the synth; it becomes the current user bank.
+    TOpResult GetBank(int bank);
+    /// Loads bank-file bytes into user bank 0..3 (a bank refused leaves it as it was) and
+    /// sends it to the synth, timed or checked as the synth's send mode says.
+    TOpResult SendBank(int bank, std::span<const uint8_t> bytes);
+    /// Asks the synth for its edit buffer; the dump fills the edit-buffer patch.
+    TOpResult GetEditBuffer();
+    /// Loads the first dump of single-patch file bytes into the edit-buffer patch (bytes
+    /// refused leave it as it was) and sends it to the synth's edit buffer.
+    TOpResult SendEditBuffer(std::span<const uint8_t> bytes);
+    /// The bank-file bytes of user bank 0..3, each slot addressed to itself; empty for
+    /// another number.
+    std::vector<uint8_t> BankBytes(int bank);
+    /// The all-banks file bytes of the four user banks.
+    std::vector<uint8_t> AllUserBanksBytes();
+    /// The edit-buffer patch as a single-patch file.
+    std::vector<uint8_t> EditBufferBytes();
+
 private:
     TPatchContext FCtx;
     TIniFile FIni;

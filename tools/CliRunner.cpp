@@ -59,13 +59,6 @@ private:
 // Longer than the program's own time-out of a fetch, which speaks first where it runs.
 constexpr auto StallLimit = 8s;
 
-/// The entry of a port's list that names the device exactly as given (letter case aside,
-/// as the setup dialog matches the saved names), -1 when none does: "None" is not a device.
-int ListedEntry(const std::vector<std::string>& entries, const std::string& name) {
-    const int entry = TWorkspace::EntryIndex(entries, name);
-    return entry + 1 < static_cast<int>(entries.size()) ? entry : -1;
-}
-
 int Fail(std::ostream& err, const std::string& text, int code) {
     err << text << "\n";
     return code;
@@ -187,30 +180,28 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
     TConsoleDialogs dialogs(err);
     TConsoleView view(err);
     TWorkspace ws(dialogs, view, places.IniPath, places.StartDir, places.DocumentsDir, &driver);
-    // The ports are this run's alone: the devices the setup dialog saved stay as they were.
-    ws.SetRememberDevices(false);
-    // Each command through the workspace's error boundary, as the windows run them: a port's
-    // error reaches the console as a problem, not as an escaping exception.
-    const auto run = [&ws](void (TWorkspace::*command)()) {
-        const std::function<void()> handler = [&ws, command] { (ws.*command)(); };
-        ws.RunGuarded(handler);
+    // Each operation through the workspace's error boundary, as the windows run their
+    // commands: a port's error reaches the console as a problem, not as an escaping exception.
+    const auto guarded = [&ws](const std::function<TWorkspace::TOpResult()>& operation) {
+        TWorkspace::TOpResult result = TWorkspace::TOpResult::Refused;
+        ws.RunGuarded([&] { result = operation(); });
+        return result;
     };
-    const int outEntry = ListedEntry(ws.PortEntries(TPort::SynthOutput), outName);
-    if (outEntry < 0) {
+    if (!ws.DeviceListed(TPort::SynthOutput, outName)) {
         return Fail(err, "MIDI output Device " + outName + " not installed", 2);
     }
-    const int inEntry = ListedEntry(ws.PortEntries(TPort::SynthInput), inName);
-    if (inEntry < 0) {
+    if (!ws.DeviceListed(TPort::SynthInput, inName)) {
         return Fail(err, "MIDI Input Device " + inName + " not installed ", 2);
     }
+    // The ports are this run's alone: the devices the setup dialog saved stay as they were.
     // The input first: choosing the output sends the Device Inquiry, whose answer must find
     // the input listening.
-    ws.RunGuarded([&] { ws.lbMidiInClick(inEntry); });
+    ws.RunGuarded([&] { ws.UseDeviceForRun(TPort::SynthInput, inName); });
     if (!ws.Status().SynthInput.Open) {
         // The error box has said why.
         return dialogs.Problems.empty() ? Fail(err, "Can't open the MIDI input " + inName, 2) : 2;
     }
-    ws.RunGuarded([&] { ws.lbMidiOutClick(outEntry); });
+    ws.RunGuarded([&] { ws.UseDeviceForRun(TPort::SynthOutput, outName); });
     if (!ws.Status().SynthOutput.Open) {
         return Fail(err, "Can't open the MIDI output " + outName, 2);
     }
@@ -223,7 +214,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
     };
     auto stop = [&] {
         if (ws.Status().TransferRunning) {
-            run(&TWorkspace::bbCancelGetClick);
+            ws.RunGuarded([&] { ws.CancelTransfer(); });
         }
         return Fail(err, "Stopped.", StoppedCode);
     };
@@ -235,7 +226,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
         if (waitFor(found, 600ms) || tries == 4 || stopped()) {
             break;
         }
-        run(&TWorkspace::bCheckIdClick);
+        ws.RunGuarded([&] { ws.LookForSynth(); });
     }
     if (stopped()) {
         return stop();
@@ -251,10 +242,9 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
 
     auto failed = [&] { return !dialogs.Problems.empty(); };
     auto fetchBank = [&](int n) {
-        if (!ws.pcUserBankChange(n)) {
+        if (guarded([&] { return ws.GetBank(n); }) != TWorkspace::TOpResult::Started) {
             return false;
         }
-        run(&TWorkspace::bbGetBankClick);
         // The program's time-out does not watch the first request of a fetch, and nobody is
         // here to press Cancel: a fetch that stops moving is given up as the time-out would.
         while (view.Transferring() && !stopped()) {
@@ -264,7 +254,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
             if (view.Transferring() && !stopped() && view.SinceProgress() >= StallLimit) {
                 dialogs.MessageBox(TMessageKind::Warning, TWorkspace::TimedOutWarning,
                                    TButtons::Ok);
-                run(&TWorkspace::bbCancelGetClick);
+                ws.RunGuarded([&] { ws.CancelTransfer(); });
             }
         }
         return !failed() && !stopped();
@@ -298,9 +288,7 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
         if (!fetchBank(o.Bank)) {
             return stopped() ? stop() : Fail(err, "The bank was not fetched.", 1);
         }
-        TByteWriter bytes;
-        ws.UserBank(o.Bank).WriteBank(bytes);
-        return WriteNew(o, bytes.Bytes(), err) ? 0 : 2;
+        return WriteNew(o, ws.BankBytes(o.Bank), err) ? 0 : 2;
     }
     if (o.Command == "get-all") {
         for (int n = 0; n < 4; ++n) {
@@ -308,15 +296,17 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
                 return stopped() ? stop() : Fail(err, "The banks were not fetched.", 1);
             }
         }
-        return WriteNew(o, AllBanksBytes(ws.Context(), ws.UserBanks()), err) ? 0 : 2;
+        return WriteNew(o, ws.AllUserBanksBytes(), err) ? 0 : 2;
     }
     if (o.Command == "send-bank") {
-        // The bank read takes the number of the tab showing.
-        if (!ws.pcUserBankChange(o.Bank) || !ws.UserBank(o.Bank).LoadBytes(input.Bytes)) {
+        const TWorkspace::TOpResult sent =
+            guarded([&] { return ws.SendBank(o.Bank, input.Bytes); });
+        if (sent == TWorkspace::TOpResult::BadBank || sent == TWorkspace::TOpResult::BadBytes) {
             return Fail(err, "The file was not loaded.", 2);
         }
-        run(&TWorkspace::bbSendBankClick);
-        const bool ended = waitFor([&] { return !view.Transferring(); }, 30min);
+        // A send that did not start has not ended: it sent nothing.
+        const bool ended = sent == TWorkspace::TOpResult::Started &&
+                           waitFor([&] { return !view.Transferring(); }, 30min);
         if (stopped()) {
             return stop();
         }
@@ -340,20 +330,18 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
         return 0;
     }
     if (o.Command == "get-edit") {
-        run(&TWorkspace::bbGetEditBufClick);
+        guarded([&] { return ws.GetEditBuffer(); });
         if (!waitFor([&] { return !ws.Status().AwaitingDump || failed(); }, 5s) || failed() ||
             stopped()) {
             return stopped() ? stop() : Fail(err, TWorkspace::TimedOutWarning, 1);
         }
-        TByteWriter bytes;
-        ws.EditPatch().WriteDump(bytes, ws.Context());
-        return WriteNew(o, bytes.Bytes(), err) ? 0 : 2;
+        return WriteNew(o, ws.EditBufferBytes(), err) ? 0 : 2;
     }
     if (o.Command == "send-edit") {
-        if (!ws.EditPatch().LoadEditBufferBytes(input.Bytes, ws.Context())) {
+        if (guarded([&] { return ws.SendEditBuffer(input.Bytes); }) !=
+            TWorkspace::TOpResult::Started) {
             return Fail(err, "This file is for a different synth.", 2);
         }
-        run(&TWorkspace::bbSendEditBufClick);
         if (failed() || !outputDrained()) {
             return stopped() ? stop() : Fail(err, "The edit buffer was not sent.", 1);
         }

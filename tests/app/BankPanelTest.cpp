@@ -11,6 +11,7 @@
 #include "IniFile.h"
 #include "RecordingView.h"
 #include "ScriptedDialogs.h"
+#include "ShippedPresets.h"
 #include "TempDir.h"
 #include "TestApp.h"
 #include "VirtualMidiDriver.h"
@@ -130,11 +131,7 @@ protected:
     static inline const std::string SynthPort = emu::TVirtualSynthDevice::kDefaultName;
 
     BankPanelTest() {
-        for (const char* shipped :
-             {"Default Audity.syx", "Default Composer.syx", "Default XL-2.syx"}) {
-            WriteBytes(Dir.File(shipped),
-                       ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
-        }
+        CopyShippedBlankPresets(Dir);
         // The windows' enabled states are the status as they re-read it when told.
         View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
         Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),

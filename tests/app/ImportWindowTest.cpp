@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "Program.h"
 #include "ScriptedDialogs.h"
+#include "ShippedPresets.h"
 #include "TempDir.h"
 #include "TestApp.h"
 #include "VelcoraApplication.h"
@@ -46,11 +47,7 @@ protected:
 
     ImportWindowTest() {
         TAppEnvironment::Instance();
-        for (const char* shipped :
-             {"Default Audity.syx", "Default Composer.syx", "Default XL-2.syx"}) {
-            WriteBytes(Dir.File(shipped),
-                       ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
-        }
+        CopyShippedBlankPresets(Dir);
         std::filesystem::create_directories(Dir.File("in/sub"));
         WriteBytes(Dir.File("in/a.syx"), Dump(1, "Imp:One"));
         WriteBytes(Dir.File("in/sub/b.syx"), Dump(2, "Imp:Two"));

@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "Program.h"
 #include "ScriptedDialogs.h"
+#include "ShippedPresets.h"
 #include "TempDir.h"
 #include "TestApp.h"
 #include "VelcoraApplication.h"
@@ -105,11 +106,7 @@ protected:
 
     LibraryGridTest() {
         TAppEnvironment::Instance();
-        for (const char* shipped :
-             {"Default Audity.syx", "Default Composer.syx", "Default XL-2.syx"}) {
-            WriteBytes(Dir.File(shipped),
-                       ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
-        }
+        CopyShippedBlankPresets(Dir);
     }
     ~LibraryGridTest() override {
         for (QWidget* top : QApplication::topLevelWidgets()) {

@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "SetMidi.h"
+#include "ShippedPresets.h"
 #include "Splash.h"
 #include "TempDir.h"
 #include "TestApp.h"
@@ -72,11 +73,7 @@ protected:
 
     MainWindowTest() {
         App();
-        for (const char* shipped :
-             {"Default Audity.syx", "Default Composer.syx", "Default XL-2.syx"}) {
-            WriteBytes(Dir.File(shipped),
-                       ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
-        }
+        CopyShippedBlankPresets(Dir);
     }
 
     /// The program as velcora --virtual-synth starts it (synthDevice empty: as without), its

@@ -6,6 +6,7 @@
 #include "Program.h"
 #include "QuietDialogs.h"
 #include "SetMidi.h"
+#include "ShippedPresets.h"
 #include "Splash.h"
 #include "TempDir.h"
 #include "VelcoraApplication.h"
@@ -42,13 +43,7 @@ constexpr int TransferLimitMs = 120000;
 
 class TTour {
 public:
-    explicit TTour(const QString& outDir) : FOutDir(outDir) {
-        for (const char* shipped :
-             {"Default Audity.syx", "Default Composer.syx", "Default XL-2.syx"}) {
-            WriteBytes(FDir.File(shipped),
-                       ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
-        }
-    }
+    explicit TTour(const QString& outDir) : FOutDir(outDir) { CopyShippedBlankPresets(FDir); }
 
     void Run(TVelcoraApplication& app) {
         app.SetDialogs(&FDialogs);

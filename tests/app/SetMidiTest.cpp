@@ -12,8 +12,6 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 using namespace velcora;
@@ -101,15 +99,6 @@ protected:
     bool Found() {
         return PumpUntil([&] { return SynthName() == "Proteus 2000 (0)"; },
                          std::chrono::seconds(20));
-    }
-    std::string SettingsText() const {
-        std::ifstream in(IniPath());
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static std::string KeyOf(TPort port) {
-        return port == TPort::SynthInput    ? "Input"
-               : port == TPort::SynthOutput ? "Output"
-                                            : "KbdInput";
     }
 
     TWindowView Windows;

@@ -2,10 +2,10 @@
 // synth, the bank menu's commands with their modes and marks, the rename box and the
 // shortcuts, and the option groups' clicks.
 #include "DumpBuilder.h"
+#include "ShiftKeys.h"
 #include "VirtualSynthWorkspace.h"
 #include "WorkspaceProbe.h"
 
-#include <cstdio>
 #include <functional>
 
 using namespace velcora;
@@ -16,19 +16,6 @@ namespace {
 constexpr int Rom = TWorkspace::RomTab;
 constexpr int RomMark = 1;  ///< index of the ROM bank's mark in the dirty flags
 constexpr int UserMark = 2; ///< index of user bank 0's mark
-
-TShiftState NoKeys() {
-    return {};
-}
-TShiftState ShiftKey() {
-    return {.Shift = true};
-}
-TShiftState CtrlKey() {
-    return {.Ctrl = true};
-}
-TShiftState CtrlShift() {
-    return {.Shift = true, .Ctrl = true};
-}
 
 class BankViewsTest : public TVirtualSynthWorkspace {
 protected:
@@ -46,11 +33,7 @@ protected:
         ASSERT_EQ(Ws->UserBank(1).Slot(7).Name(), Named(7));
         View.Tabs.clear();
     }
-    static std::string Named(int slot) {
-        char name[17];
-        std::snprintf(name, sizeof name, "Tst:Patch %03d   ", slot);
-        return name;
-    }
+    static std::string Named(int slot) { return MadeName(slot); }
     TPatchBank& Bank(int view) { return *Ws->BankOf(view == Rom ? 99 : view); }
     static std::vector<int> Marked(const TPatchBank& bank) {
         std::vector<int> marked;
@@ -73,22 +56,6 @@ protected:
                TMouseButton button = TMouseButton::Left) {
         Ws->vleUserMouseDown(view, button, shift, slot);
         Ws->vleUserClick(view);
-    }
-    std::string SynthEditBuffer() {
-        return Synth.With([](emu::TVirtualSynth& s) { return s.EditBuffer().Name(); });
-    }
-    /// Waits until the synth's edit buffer holds the patch named so.
-    bool Auditioned(const std::string& name) {
-        return PumpUntil([&] { return SynthEditBuffer().substr(0, 16) == name.substr(0, 16); },
-                         std::chrono::seconds(10));
-    }
-    /// What the synth's edit buffer holds once every message sent so far has reached it:
-    /// the edit buffer fetched back comes after them.
-    std::string SynthEditBufferAfterAll() {
-        Ws->bbGetEditBufClick();
-        EXPECT_TRUE(
-            PumpUntil([&] { return !Ws->Status().AwaitingDump; }, std::chrono::seconds(20)));
-        return SynthEditBuffer().substr(0, 16);
     }
     void ExpectOnlyMarked(int view, const std::vector<int>& wanted) {
         for (int other = 0; other <= Rom; ++other) {

@@ -30,7 +30,7 @@ protected:
     }
     std::string SynthEditBufferName() {
         Synth.Drain();
-        return Synth.With([](emu::TVirtualSynth& s) { return s.EditBuffer().Name(); });
+        return SynthEditBuffer();
     }
 
     const TDumpSizes Sizes = TDumpSizes::ForModelClass(TModelClass::Proteus);

@@ -11,15 +11,6 @@ using namespace velcora::test;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    const auto b = ReadBytes(path);
-    return std::string(b.begin(), b.end());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 const char* const HandEdited = "; Velcora settings, edited by hand\n"
                                "\n"
                                "[General]\n"

@@ -1,6 +1,7 @@
 // The library filter: which rows show, the count, and every grid command kept to the rows
 // that show (no command may reach a patch the person cannot see).
 #include "DumpBuilder.h"
+#include "ShiftKeys.h"
 #include "VirtualSynthWorkspace.h"
 
 #include <string>
@@ -10,13 +11,6 @@ using namespace velcora;
 using namespace velcora::test;
 
 namespace {
-
-TShiftState ShiftKey() {
-    return {.Shift = true};
-}
-TShiftState CtrlKey() {
-    return {.Ctrl = true};
-}
 
 /// One library patch: its 16-character name (type, colon, name proper) and three notes.
 struct TEntry {
@@ -58,7 +52,6 @@ protected:
         Lib().SetModified(false);
         Ws->ReapplyLibraryFilter();
     }
-    TPatchLib& Lib() { return Ws->Library(); }
     /// The library indices of the patches whose grid rows show.
     std::vector<int> Shown() {
         std::vector<int> shown;
@@ -68,15 +61,6 @@ protected:
             }
         }
         return shown;
-    }
-    std::vector<int> Marked() {
-        std::vector<int> marked;
-        for (int i = 0; i < Lib().Count(); ++i) {
-            if (Lib().Patch(i).Selected()) {
-                marked.push_back(i);
-            }
-        }
-        return marked;
     }
     std::vector<std::string> Names() {
         std::vector<std::string> names;

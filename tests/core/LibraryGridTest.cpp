@@ -2,6 +2,7 @@
 // key, audition, the menu's commands, the in-cell editor with the sequence rename, the
 // shortcuts and the library buttons.
 #include "DumpBuilder.h"
+#include "ShiftKeys.h"
 #include "VirtualSynthWorkspace.h"
 #include "WorkspaceProbe.h"
 
@@ -15,13 +16,6 @@ using namespace velcora::test;
 namespace {
 
 constexpr int Rom = TWorkspace::RomTab;
-
-TShiftState ShiftKey() {
-    return {.Shift = true};
-}
-TShiftState CtrlKey() {
-    return {.Ctrl = true};
-}
 
 class LibraryGridTest : public TVirtualSynthWorkspace {
 protected:
@@ -49,28 +43,13 @@ protected:
         Lib().SetModified(false);
         View.Tabs.clear();
     }
-    TPatchLib& Lib() { return Ws->Library(); }
-    static std::string Named(int slot) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Tst:Patch %03d   ", slot);
-        return name;
-    }
+    static std::string Named(int slot) { return MadeName(slot); }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (int i = 0; i < Lib().Count(); ++i) {
             names.push_back(Lib().Patch(i).Name().substr(0, 16));
         }
         return names;
-    }
-    /// The marked patches' indices (grid row - 1).
-    std::vector<int> Marked() {
-        std::vector<int> marked;
-        for (int i = 0; i < Lib().Count(); ++i) {
-            if (Lib().Patch(i).Selected()) {
-                marked.push_back(i);
-            }
-        }
-        return marked;
     }
     void Mark(const std::vector<int>& wanted) {
         Lib().DeselectAll();
@@ -85,20 +64,6 @@ protected:
         Ws->sgLibClick();
     }
     void PressTitle(int column) { Ws->sgLibMouseDown(TMouseButton::Left, {}, column, 0); }
-    std::string SynthEditBuffer() {
-        return Synth.With([](emu::TVirtualSynth& s) { return s.EditBuffer().Name(); });
-    }
-    bool Auditioned(const std::string& name) {
-        return PumpUntil([&] { return SynthEditBuffer().substr(0, 16) == name.substr(0, 16); },
-                         std::chrono::seconds(10));
-    }
-    /// What the synth's edit buffer holds once every message sent so far has reached it.
-    std::string SynthEditBufferAfterAll() {
-        Ws->bbGetEditBufClick();
-        EXPECT_TRUE(
-            PumpUntil([&] { return !Ws->Status().AwaitingDump; }, std::chrono::seconds(20)));
-        return SynthEditBuffer().substr(0, 16);
-    }
     /// Right press on a marked row, then Edit: the editor shows over that cell.
     void EditCell(int row, int column) {
         Ws->sgLibMouseDown(TMouseButton::Right, {}, column, row);

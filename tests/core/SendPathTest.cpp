@@ -29,14 +29,6 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-TBytes Hex(std::initializer_list<int> bytes) {
-    TBytes out;
-    for (int b : bytes) {
-        out.push_back(static_cast<uint8_t>(b));
-    }
-    return out;
-}
-
 constexpr uint8_t DeviceId = 0x10;
 /// A Proteus 2000, software 1.04, device id 10.
 const TBytes IdentityReply =

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 using namespace velcora;
@@ -49,15 +47,6 @@ protected:
                 return;
             }
         });
-    }
-    static std::string KeyOf(TPort port) {
-        return port == TPort::SynthInput    ? "Input"
-               : port == TPort::SynthOutput ? "Output"
-                                            : "KbdInput";
-    }
-    std::string SettingsText() const {
-        std::ifstream in(IniPath());
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     /// The name and bytes a hole left by deleting a slot of user bank 0 gets: the blank
     /// patch's.

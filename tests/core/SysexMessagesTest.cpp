@@ -8,16 +8,9 @@
 
 using namespace velcora;
 using namespace velcora::sysex;
+using velcora::test::Hex;
 
 namespace {
-
-TBytes Hex(std::initializer_list<int> bytes) {
-    TBytes out;
-    for (int b : bytes) {
-        out.push_back(static_cast<uint8_t>(b));
-    }
-    return out;
-}
 
 /// A preset dump message of that length: F0 18 0F 00 55 10, bytes 6 and 7, zeros, F7.
 TBytes DumpMessage(uint8_t byte6, uint8_t byte7, size_t length) {

@@ -9,6 +9,7 @@
 #include "Midiout.h"
 #include "MidnamBanks.h"
 #include "RecordingView.h"
+#include "ShippedPresets.h"
 #include "SynthTexts.h"
 #include "SysexMessages.h"
 #include "TempDir.h"
@@ -40,11 +41,7 @@ protected:
     TTransferFixture() {
         EnsureApp();
         // The blank presets shipped beside the program fill the banks at identification.
-        for (const char* shipped :
-             {"Default Audity.syx", "Default Composer.syx", "Default XL-2.syx"}) {
-            WriteBytes(Dir.File(shipped),
-                       ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
-        }
+        CopyShippedBlankPresets(Dir);
         // The windows' enabled states are the status as they re-read it when told.
         View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
         Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),

@@ -1,6 +1,7 @@
 // The history of changes: every command that changes a bank or the library can be taken back
 // and done again exactly, the modified marks follow, and the history keeps to its bounds.
 #include "DumpBuilder.h"
+#include "ShiftKeys.h"
 #include "VirtualSynthWorkspace.h"
 #include "WorkspaceProbe.h"
 
@@ -15,13 +16,6 @@ namespace {
 constexpr int Rom = TWorkspace::RomTab;
 constexpr int LibMark = 0;  ///< index of the library's mark in the dirty flags
 constexpr int UserMark = 2; ///< index of user bank 0's mark
-
-TShiftState ShiftKey() {
-    return {.Shift = true};
-}
-TShiftState CtrlKey() {
-    return {.Ctrl = true};
-}
 
 /// Everything a step may change: each patch's dump, cached name and notes, bank slots
 /// 0..255 (the hidden extension too) and the library in its order.
@@ -67,7 +61,6 @@ protected:
         Ws->ClearUndoHistory();
         View.Tabs.clear();
     }
-    TPatchLib& Lib() { return Ws->Library(); }
     TPatchBank& Bank(int tab) { return *Ws->BankOf(tab == Rom ? 99 : tab); }
     TContents Contents() {
         TContents all;

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "RecordingView.h"
 #include "ScriptedDialogs.h"
+#include "ShippedPresets.h"
 #include "TempDir.h"
 #include "TestApp.h"
 #include "VirtualMidiDriver.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velcora::test {
 
@@ -32,11 +34,7 @@ protected:
         busy.FailOpen = true;
         Driver.AddLoopback(BusyPort, busy);
         // The blank presets shipped beside the program fill the banks at identification.
-        for (const char* shipped :
-             {"Default Audity.syx", "Default Composer.syx", "Default XL-2.syx"}) {
-            WriteBytes(Dir.File(shipped),
-                       ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
-        }
+        CopyShippedBlankPresets(Dir);
         // The windows' enabled states are the status as they re-read it when told.
         View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
     }
@@ -47,6 +45,13 @@ protected:
     std::string IniPath() const { return Dir.File("Velcora.INI"); }
     std::string Ini(const std::string& section, const std::string& key) const {
         return TIniFile(IniPath()).ReadString(section, key, "(absent)");
+    }
+    std::string SettingsText() const { return ReadText(IniPath()); }
+    /// The key a port's device is saved under in the MidiDevices section.
+    static std::string KeyOf(TPort port) {
+        return port == TPort::SynthInput    ? "Input"
+               : port == TPort::SynthOutput ? "Output"
+                                            : "KbdInput";
     }
     int Entry(TPort port, const std::string& name) const {
         return TWorkspace::EntryIndex(Ws->PortEntries(port), name);
@@ -64,11 +69,38 @@ protected:
         Ws->SetTimeBetweenSysex(0);
         Ws->SetTimeBetweenPatches(1);
     }
+    TPatchLib& Lib() { return Ws->Library(); }
+    /// The marked library patches' indices (grid row - 1).
+    std::vector<int> Marked() {
+        std::vector<int> marked;
+        for (int i = 0; i < Lib().Count(); ++i) {
+            if (Lib().Patch(i).Selected()) {
+                marked.push_back(i);
+            }
+        }
+        return marked;
+    }
+    /// The name of the patch in the synth's edit buffer.
+    std::string SynthEditBuffer() {
+        return Synth.With([](emu::TVirtualSynth& s) { return s.EditBuffer().Name(); });
+    }
     /// The edit-buffer fields show the name of the synth's edit buffer.
     bool ShowsSynthEditBuffer() {
-        const std::string name =
-            Synth.With([](emu::TVirtualSynth& s) { return s.EditBuffer().Name(); });
+        const std::string name = SynthEditBuffer();
         return View.EditCategory + ":" + View.EditName == name.substr(0, 3) + ":" + name.substr(4);
+    }
+    /// Waits until the synth's edit buffer holds the patch named so.
+    bool Auditioned(const std::string& name) {
+        return PumpUntil([&] { return SynthEditBuffer().substr(0, 16) == name.substr(0, 16); },
+                         std::chrono::seconds(10));
+    }
+    /// What the synth's edit buffer holds once every message sent so far has reached it:
+    /// the edit buffer fetched back comes after them.
+    std::string SynthEditBufferAfterAll() {
+        Ws->bbGetEditBufClick();
+        EXPECT_TRUE(
+            PumpUntil([&] { return !Ws->Status().AwaitingDump; }, std::chrono::seconds(20)));
+        return SynthEditBuffer().substr(0, 16);
     }
 
     TTempDir Dir;

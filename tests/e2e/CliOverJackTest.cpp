@@ -3,7 +3,7 @@
 #include "ChildProcess.h"
 #include "DumpBuilder.h"
 #include "IniFile.h"
-#include "JackServer.h"
+#include "JackEndToEnd.h"
 #include "TempDir.h"
 
 #include <cstdlib>
@@ -21,11 +21,6 @@ using namespace std::chrono_literals;
 
 const std::string SynthPorts = "Velcora Virtual Synth";
 
-std::string ReadText(const std::string& path) {
-    const auto bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 /// The preset number bytes (low, high) of dump i of a run of dumps of the given size.
 std::pair<int, int> PresetNumber(const std::vector<uint8_t>& dumps, size_t size, size_t i) {
     return {dumps.at(i * size + 7), dumps.at(i * size + 8)};
@@ -34,29 +29,17 @@ std::pair<int, int> PresetNumber(const std::vector<uint8_t>& dumps, size_t size,
 class CliOverJack : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Periods of about 21 ms keep a bank's 128 request-and-answer rounds short. On a busy
-        // machine the server waits for a late client (synchronous mode, long time-out) rather
-        // than letting it miss a cycle's MIDI, which a send could not even notice. A server
-        // of its own for each test: one that a test leaves broken stays with it.
-        Server = std::make_unique<TJackServer>(
-            TJackServerOptions{.Period = 1024, .Sync = true, .ClientTimeoutMs = 20000});
+        Server = std::make_unique<TJackServer>(EndToEndServer);
         if (!Server->Running()) {
             GTEST_SKIP() << Server->Reason();
         }
         // The per-model folders go under this test's own documents folder.
-        setenv("HOME", Dir.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", Dir.File("config").c_str(), 1);
+        UseAsHome(Dir);
     }
 
     void TearDown() override {
         if (HasFailure()) {
-            const auto tail = [](const std::string& text) {
-                return text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
-            };
-            std::cerr << "synth log (end):\n"
-                      << tail(ReadText(Dir.File("synth.log"))) << "\njackd log (end):\n"
-                      << tail(ReadText(Server->LogPath())) << "\n"
-                      << JackConnections();
+            std::cerr << FailureLogs(Dir.File("synth.log"), *Server);
         }
     }
 

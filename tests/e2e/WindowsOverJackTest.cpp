@@ -4,12 +4,13 @@
 #include "ChildProcess.h"
 #include "DumpBuilder.h"
 #include "IniFile.h"
-#include "JackServer.h"
+#include "JackEndToEnd.h"
 #include "MainWindow.h"
 #include "Program.h"
 #include "QtDialogs.h"
 #include "RtMidiDriver.h"
 #include "SetMidi.h"
+#include "ShippedPresets.h"
 #include "TempDir.h"
 #include "VelcoraApplication.h"
 #include "VirtualSynth.h"
@@ -61,11 +62,6 @@ TVelcoraApplication& App() {
     return *app;
 }
 
-std::string ReadText(const std::string& path) {
-    const auto bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 /// One user bank's dumps out of an all-banks file.
 std::vector<uint8_t> BankOf(const std::vector<uint8_t>& allBanks, int bank, size_t dumpSize) {
     const size_t size = static_cast<size_t>(TPatchBank::SlotCount) * dumpSize;
@@ -85,22 +81,16 @@ protected:
             GTEST_SKIP() << "no display to show the windows on: its test command runs it under "
                             "xvfb-run, which was not installed when the build was configured";
         }
-        Server = std::make_unique<TJackServer>(
-            TJackServerOptions{.Period = 1024, .Sync = true, .ClientTimeoutMs = 20000});
+        Server = std::make_unique<TJackServer>(EndToEndServer);
         if (!Server->Running()) {
             GTEST_SKIP() << Server->Reason();
         }
         // The per-model folders go under this test's own folder; the program's devices are
         // the JACK server's, as the driver chooses them from the environment.
-        setenv("HOME", Dir.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", Dir.File("config").c_str(), 1);
+        UseAsHome(Dir);
         setenv("VELCORA_MIDI_API", "jack", 1);
         App();
-        for (const char* shipped :
-             {"Default Audity.syx", "Default Composer.syx", "Default XL-2.syx"}) {
-            WriteBytes(Dir.File(shipped),
-                       ReadBytes(std::string(VELCORA_ASSETS_DIR) + "/" + shipped));
-        }
+        CopyShippedBlankPresets(Dir);
 
         // The synth keeps its user banks in this file: written here first, so that it tells
         // what the synth holds from the start.
@@ -148,13 +138,7 @@ protected:
             App().SetDialogs(nullptr);
         }
         if (HasFailure() && Server && Server->Running()) {
-            const auto tail = [](const std::string& text) {
-                return text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
-            };
-            std::cerr << "synth log (end):\n"
-                      << tail(ReadText(Dir.File("synth.log"))) << "\njackd log (end):\n"
-                      << tail(ReadText(Server->LogPath())) << "\n"
-                      << JackConnections();
+            std::cerr << FailureLogs(Dir.File("synth.log"), *Server);
         }
     }
 

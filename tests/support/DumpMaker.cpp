@@ -86,8 +86,22 @@ std::vector<uint8_t> MakeDumps(const TDumpSizes& sizes, int count, uint32_t seed
     return out;
 }
 
+std::string MadeName(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Tst:Patch %03d   ", i);
+    return name;
+}
+
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
     to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> Hex(std::initializer_list<int> bytes) {
+    std::vector<uint8_t> out;
+    for (int b : bytes) {
+        out.push_back(static_cast<uint8_t>(b));
+    }
+    return out;
 }
 
 std::vector<uint8_t> LibraryBytes(int32_t count, const std::vector<TLibRecord>& records) {

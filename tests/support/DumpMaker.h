@@ -3,6 +3,7 @@
 #include "DumpSizes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,11 @@ std::vector<std::vector<uint8_t>> MakeOpenLoopPackets(const TDumpSizes& sizes,
                                                       const TDumpSpec& made = {});
 /// count dumps back to back, dump i with seed seedBase + i and the name "Tst:Patch nnn".
 std::vector<uint8_t> MakeDumps(const TDumpSizes& sizes, int count, uint32_t seedBase = 1);
+/// The 16-character name of dump i of MakeDumps, as a patch holds it: "Tst:Patch 007   ".
+std::string MadeName(int i);
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes);
+/// Bytes written out one by one, as the tables of messages give them.
+std::vector<uint8_t> Hex(std::initializer_list<int> bytes);
 
 /// Which bytes of one dump the program stamps when it writes or sends it: the device id and
 /// the checksum of every packet, the preset number and header bytes 33-34.

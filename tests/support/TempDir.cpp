@@ -39,6 +39,15 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string ReadText(const std::string& path) {
+    const auto bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 std::string RealFixture(const std::string& name) {
     const std::string path = std::string(VELCORA_REAL_FIXTURES) + "/" + name;
     return std::filesystem::exists(path) ? path : std::string();

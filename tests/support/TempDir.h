@@ -24,6 +24,9 @@ private:
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+/// A file's bytes as text, and text written as a file's bytes.
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
 
 /// A file of the real hardware dumps, or empty when the folder is not there.
 std::string RealFixture(const std::string& name);
