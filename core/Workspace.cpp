@@ -27,9 +27,9 @@ const std::string HalfFetchedKey = "EndBanksHalfFetched";
 TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::string& iniPath,
                        const std::string& startDir, const std::string& documentsDir,
                        IMidiDriver* driver)
-    : FCtx(dialogs), FIni(iniPath), FStartDir(startDir), FDocumentsDir(documentsDir), FView(view),
+    : FWorld(dialogs), FIni(iniPath), FStartDir(startDir), FDocumentsDir(documentsDir), FView(view),
       FDriver(driver) {
-    FCtx.Creating = true;
+    FWorld.SetCreating(true);
     FRxBuffer.resize(RxBufferSize);
     FBankTimer.setInterval(20);
     FTimedOut.setInterval(5000);
@@ -78,22 +78,16 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FOptions = TOptionGroups::Read(FIni);
 
     FEditPatch = std::make_unique<TPatchRec>();
-    FProbePatch = std::make_unique<TPatchRec>();
-    FBlankPatch = std::make_unique<TPatchRec>();
-    FCtx.ProbePatch = FProbePatch.get();
-    FCtx.BlankPatch = FBlankPatch.get();
     FLib = std::make_unique<TPatchLib>(FCtx);
     for (int n = 0; n < 4; ++n) {
         FUserBank[static_cast<size_t>(n)] =
             std::make_unique<TPatchBank>(FCtx, n, "User " + std::to_string(n), true);
     }
-    FClipBank = std::make_unique<TPatchBank>(FCtx, TPatchBank::ClipBankNumber, "Buffer", false);
     FRomBank = std::make_unique<TPatchBank>(FCtx, TPatchBank::RomBankNumber, "ROM", true);
-    FCtx.ClipBank = FClipBank.get();
-    FCtx.Settings = &FSection;
+    FWorld.SetSettings(&FSection);
     FActionBank = &CurUserBank();
     ShowRomBankLabel(FileNameOnly(FRomBank->FileName()));
-    FCtx.Creating = false;
+    FWorld.SetCreating(false);
     SelectRxView(FCtx.CurUserBank);
     ClearUndoHistory();
 }
@@ -172,11 +166,10 @@ TUserBanks TWorkspace::UserBanks() {
 }
 
 void TWorkspace::BuildWorkFolders(TModelClass modelClass) {
-    FFolders = velcora::BuildWorkFolders(modelClass, FDocumentsDir, FStartDir, FCtx, *FBlankPatch);
-    FCtx.PatchesDir = FFolders.PatchesDir;
-    FCtx.BanksDir = FFolders.BanksDir;
-    FCtx.AllBanksDir = FFolders.AllBanksDir;
-    FCtx.LibrariesDir = FFolders.LibrariesDir;
+    FFolders =
+        velcora::BuildWorkFolders(modelClass, FDocumentsDir, FStartDir, FCtx, FWorld.Blank());
+    FWorld.SetFolders(
+        {FFolders.PatchesDir, FFolders.BanksDir, FFolders.AllBanksDir, FFolders.LibrariesDir});
 }
 
 void TWorkspace::ReloadWorkspace() {
@@ -234,7 +227,7 @@ bool TWorkspace::LoadEndBanks(const std::string& path) {
 }
 
 bool TWorkspace::WriteAllBanks(const std::string& path) {
-    if (!velcora::WriteAllBanks(FCtx, UserBanks(), path)) {
+    if (!velcora::WriteAllBanks(FWorld, UserBanks(), path)) {
         return false;
     }
     MarkUserBanksClean();
@@ -280,7 +273,7 @@ bool TWorkspace::FormClose() {
         FCtx.Dialogs.MessageBox(TMessageKind::Error, msg::CantSave(newest, w.Error), TButtons::Ok);
         return true;
     }
-    FCtx.AllBanksFile = newest;
+    FWorld.SetAllBanksFile(newest);
     std::string halfFetched;
     for (int n = 0; n < 4; ++n) {
         if (FHalfFetched[static_cast<size_t>(n)]) {

@@ -7,7 +7,7 @@
 #include "IniSection.h"
 #include "LoadMethod.h"
 #include "OptionGroups.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
@@ -182,10 +182,10 @@ public:
     const TOptionGroups& Options() const { return FOptions; }
     const TWorkFolders& Folders() const { return FFolders; }
     TPatchRec& EditPatch() { return *FEditPatch; }
-    const TPatchRec& BlankPatch() const { return *FBlankPatch; }
+    const TPatchRec& BlankPatch() const { return FWorld.Blank(); }
     TPatchLib& Library() { return *FLib; }
     TPatchBank& RomBank() { return *FRomBank; }
-    TPatchBank& Clipboard() { return *FClipBank; }
+    TPatchBank& Clipboard() { return FWorld.Clipboard().Bank(); }
     /// One option group's item chosen by the person; its key is written at once.
     void ChooseOption(TOptionGroups::TGroup group, int item);
     /// How the pause after each message waits; the program blocks, tests record it.
@@ -451,18 +451,17 @@ public:
         "An import is running. Cancel it and close?";
 
 private:
-    TPatchContext FCtx;
+    TPatchWorld FWorld;
+    /// What the records read; it changes only through FWorld's operations.
+    const TPatchContext& FCtx = FWorld.Context();
     TSynth FSynth{*this};
     TIniFile FIni;
     TIniSection FSection{FIni, FSynth.Section};
     TOptionGroups FOptions;
 
     std::unique_ptr<TPatchRec> FEditPatch;
-    std::unique_ptr<TPatchRec> FProbePatch;
-    std::unique_ptr<TPatchRec> FBlankPatch;
     std::unique_ptr<TPatchLib> FLib;
     std::array<std::unique_ptr<TPatchBank>, 4> FUserBank;
-    std::unique_ptr<TPatchBank> FClipBank;
     std::unique_ptr<TPatchBank> FRomBank;
     TPatchBank* FXferBank = nullptr;
     TPatchBank* FActionBank = nullptr;

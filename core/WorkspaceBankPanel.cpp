@@ -33,7 +33,7 @@ bool TWorkspace::pcUserBankChange(int tab) {
         return true;
     }
     FTab = tab;
-    FCtx.CurUserBank = tab;
+    FWorld.SetCurUserBank(tab);
     FFocusView = tab + 1;
     FActionBank = &CurUserBank();
     // The user tab applies these three groups as if they had been clicked, keys included.
@@ -82,14 +82,14 @@ void TWorkspace::bbSaveBankClick() {
 }
 
 void TWorkspace::bbLoadAllClick() {
-    if (LoadAllBanksDialog(FCtx, UserBanks())) {
+    if (LoadAllBanksDialog(FWorld, UserBanks())) {
         MarkUserBanksClean();
     }
     CommitUndoStep("Load All Banks");
 }
 
 void TWorkspace::bbSaveAllClick() {
-    if (SaveAllBanksDialog(FCtx, UserBanks())) {
+    if (SaveAllBanksDialog(FWorld, UserBanks())) {
         MarkUserBanksClean();
     }
     AbsorbUndoState();

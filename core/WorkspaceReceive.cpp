@@ -117,7 +117,9 @@ bool TWorkspace::HandlePresetDump() {
             FRxPatch = &FRomBank->Slot(std::clamp(FCurPreset, 0, TPatchBank::SlotCount - 1));
         }
         if (FRxPatch != nullptr) {
-            FSynth.ApplyHeaderByteCount({m, FRxLength}, FCtx.Sizes);
+            TDumpSizes sizes = FCtx.Sizes;
+            FSynth.ApplyHeaderByteCount({m, FRxLength}, sizes);
+            FWorld.SetSizes(sizes);
             Stage(0);
         }
         return true;
@@ -161,7 +163,9 @@ bool TWorkspace::HandlePresetDump() {
                          FRxPatch->Name());
     }
     if (FRxPatch == FEditPatch.get()) {
-        FSynth.MeasureSizes(*FEditPatch, FCtx.Sizes, FIni);
+        TDumpSizes sizes = FCtx.Sizes;
+        FSynth.MeasureSizes(*FEditPatch, sizes, FIni);
+        FWorld.SetSizes(sizes);
     }
     return true;
 }
