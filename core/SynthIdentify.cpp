@@ -50,7 +50,7 @@ bool TWorkspace::HandleIdentity(std::span<const uint8_t> message) {
         FView.ShowSetupSynth(FSynth.ModelName + " (" + std::to_string(FCtx.DeviceId) + ")");
         return true;
     }
-    FCtx.DeviceId = identity->DeviceId;
+    FWorld.SetDeviceId(identity->DeviceId);
     FSession.NoteFound();
     FSession.LetRequestsLeave(); // so that the request below can leave from inside the dispatcher
     FSynth.RequestHwConfig(FCtx.DeviceId);
@@ -62,7 +62,7 @@ bool TWorkspace::HandleIdentity(std::span<const uint8_t> message) {
     if (!sameSynth) {
         // The patches held keep the sizes they came with, so only a new workspace gets new ones.
         const TDumpSizes before = FCtx.Sizes;
-        FCtx.SetDefaultSizes(FSynth.ModelClass);
+        FWorld.SetModelClass(FSynth.ModelClass);
         FSynth.SaveSizes(FIni, FCtx.Sizes);
         BuildWorkFolders(FSynth.ModelClass);
         // The blank file chosen in the setup dialog stays the blank patch from run to run,
@@ -73,8 +73,7 @@ bool TWorkspace::HandleIdentity(std::span<const uint8_t> message) {
         if (FCtx.Sizes != before) {
             // Copied dumps of the old sizes would be pasted, sent and saved as patches of the
             // new ones.
-            FCtx.ClipCount = 0;
-            FClipBank->Reset();
+            FWorld.Clipboard().Reset();
         }
     }
 

@@ -65,7 +65,7 @@ const std::string& KeyOf(TPort port) {
 
 } // namespace
 
-TSynthSession::TSynthSession(TPatchContext& ctx, TIniFile& ini, IMidiDriver* driver,
+TSynthSession::TSynthSession(const TPatchContext& ctx, TIniFile& ini, IMidiDriver* driver,
                              TSessionHooks hooks)
     : FCtx(ctx), FIni(ini), FDriver(driver), FHooks(std::move(hooks)) {
     FRxBuffer.resize(RxBufferSize);

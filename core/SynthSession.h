@@ -54,7 +54,8 @@ public:
     static inline const std::string NoDevice = "None";
 
     /// driver: where the three ports live; without one the session has no ports.
-    TSynthSession(TPatchContext& ctx, TIniFile& ini, IMidiDriver* driver, TSessionHooks hooks);
+    TSynthSession(const TPatchContext& ctx, TIniFile& ini, IMidiDriver* driver,
+                  TSessionHooks hooks);
     TSynthSession(const TSynthSession&) = delete;
     TSynthSession& operator=(const TSynthSession&) = delete;
     ~TSynthSession();
@@ -124,7 +125,7 @@ public:
     const TMidiOutput* SynthOutput() const { return FMidiPCToSynth.get(); }
 
 private:
-    TPatchContext& FCtx;
+    const TPatchContext& FCtx;
     TIniFile& FIni;
     IMidiDriver* FDriver;
     TSessionHooks FHooks;

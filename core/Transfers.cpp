@@ -45,8 +45,9 @@ const std::string CancelWarning =
 } // namespace
 
 TTransfers::TTransfers(const TTransferRecords& records, TTransferHooks hooks)
-    : FCtx(records.Ctx), FSynth(records.Synth), FIni(records.Ini), FUserBanks(records.UserBanks),
-      FRomBank(records.RomBank), FEditPatch(records.EditPatch), FHooks(std::move(hooks)) {
+    : FWorld(records.World), FCtx(records.World.Context()), FSynth(records.Synth),
+      FIni(records.Ini), FUserBanks(records.UserBanks), FRomBank(records.RomBank),
+      FEditPatch(records.EditPatch), FHooks(std::move(hooks)) {
     FBankTimer.setInterval(20);
     FTimedOut.setInterval(5000);
     FSendTimer.setInterval(200);
@@ -387,7 +388,9 @@ bool TTransfers::HandlePresetDump(std::span<uint8_t> message) {
             FRxPatch = &FRomBank.Slot(std::clamp(FCurPreset, 0, TPatchBank::SlotCount - 1));
         }
         if (FRxPatch != nullptr) {
-            FSynth.ApplyHeaderByteCount(message, FCtx.Sizes);
+            TDumpSizes sizes = FCtx.Sizes;
+            FSynth.ApplyHeaderByteCount(message, sizes);
+            FWorld.SetSizes(sizes);
             Stage(0, message);
         }
         return true;
@@ -431,7 +434,9 @@ bool TTransfers::HandlePresetDump(std::span<uint8_t> message) {
                           FRxPatch->Name());
     }
     if (FRxPatch == &FEditPatch) {
-        FSynth.MeasureSizes(FEditPatch, FCtx.Sizes, FIni);
+        TDumpSizes sizes = FCtx.Sizes;
+        FSynth.MeasureSizes(FEditPatch, sizes, FIni);
+        FWorld.SetSizes(sizes);
     }
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AllBanks.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchrec.h"
 #include "Synth.h"
@@ -50,9 +50,10 @@ struct TTransferHooks {
 };
 
 /// The banks the transfers fill and send. The user banks are taken by the tab showing
-/// (ctx.CurUserBank), as the fetch machine fills the current user bank.
+/// (ctx.CurUserBank), as the fetch machine fills the current user bank. The world's dump
+/// sizes change when a dump measures them.
 struct TTransferRecords {
-    TPatchContext& Ctx;
+    TPatchWorld& World;
     TSynth& Synth;
     TIniFile& Ini;
     TUserBanks UserBanks;
@@ -173,7 +174,8 @@ public:
     const TCheckedSendOutcome& LastCheckedSend() const { return FCkOutcome; }
 
 private:
-    TPatchContext& FCtx;
+    TPatchWorld& FWorld;
+    const TPatchContext& FCtx;
     TSynth& FSynth;
     TIniFile& FIni;
     TUserBanks FUserBanks;

@@ -45,7 +45,7 @@ TModelFolder ModelFolder(TModelClass modelClass) {
 }
 
 TWorkFolders BuildWorkFolders(TModelClass modelClass, const std::string& documentsDir,
-                              const std::string& startDir, TPatchContext& ctx,
+                              const std::string& startDir, const TPatchContext& ctx,
                               TPatchRec& blankPatch) {
     const std::string root = WithSep(documentsDir) + "Velcora/";
     MakeFolder(root);

@@ -37,7 +37,7 @@ TModelFolder ModelFolder(TModelClass modelClass);
 /// becomes the built-in blank patch otherwise. A folder that cannot be made is not reported here:
 /// the file operations in it fail later with their own messages.
 TWorkFolders BuildWorkFolders(TModelClass modelClass, const std::string& documentsDir,
-                              const std::string& startDir, TPatchContext& ctx,
+                              const std::string& startDir, const TPatchContext& ctx,
                               TPatchRec& blankPatch);
 
 /// Makes the folder if missing; true when it exists afterwards.

@@ -26,9 +26,9 @@ const std::string HalfFetchedKey = "EndBanksHalfFetched";
 TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::string& iniPath,
                        const std::string& startDir, const std::string& documentsDir,
                        IMidiDriver* driver)
-    : FCtx(dialogs), FIni(iniPath), FSession(FCtx, FIni, driver, SessionHooks()),
+    : FWorld(dialogs), FIni(iniPath), FSession(FCtx, FIni, driver, SessionHooks()),
       FStartDir(startDir), FDocumentsDir(documentsDir), FView(view) {
-    FCtx.Creating = true;
+    FWorld.SetCreating(true);
     FReqTimer.setInterval(500);
     QObject::connect(&FReqTimer, &QTimer::timeout, &FReqTimer,
                      [this] { RunGuarded([this] { ReqTimerTimer(); }); });
@@ -38,10 +38,6 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FOptions = TOptionGroups::Read(FIni);
 
     FEditPatch = std::make_unique<TPatchRec>();
-    FProbePatch = std::make_unique<TPatchRec>();
-    FBlankPatch = std::make_unique<TPatchRec>();
-    FCtx.ProbePatch = FProbePatch.get();
-    FCtx.BlankPatch = FBlankPatch.get();
     FLib = std::make_unique<TPatchLib>(FCtx);
     FLibraryFilter = std::make_unique<TLibraryFilter>(*FLib);
     MakeLibraryGrid();
@@ -49,15 +45,14 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
         FUserBank[static_cast<size_t>(n)] =
             std::make_unique<TPatchBank>(FCtx, n, "User " + std::to_string(n), true);
     }
-    FClipBank = std::make_unique<TPatchBank>(FCtx, TPatchBank::ClipBankNumber, "Buffer", false);
     FRomBank = std::make_unique<TPatchBank>(FCtx, TPatchBank::RomBankNumber, "ROM", true);
-    FCtx.ClipBank = FClipBank.get();
-    FCtx.Settings = &FSection;
+    FWorld.SetSettings(&FSection);
     MakeBankViews();
     FTransfers = std::make_unique<TTransfers>(
-        TTransferRecords{FCtx, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch}, TransferHooks());
+        TTransferRecords{FWorld, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch},
+        TransferHooks());
     ShowRomBankLabel(FileNameOnly(FRomBank->FileName()));
-    FCtx.Creating = false;
+    FWorld.SetCreating(false);
     ClearUndoHistory();
 }
 
@@ -72,11 +67,10 @@ TUserBanks TWorkspace::UserBanks() {
 }
 
 void TWorkspace::BuildWorkFolders(TModelClass modelClass) {
-    FFolders = velcora::BuildWorkFolders(modelClass, FDocumentsDir, FStartDir, FCtx, *FBlankPatch);
-    FCtx.PatchesDir = FFolders.PatchesDir;
-    FCtx.BanksDir = FFolders.BanksDir;
-    FCtx.AllBanksDir = FFolders.AllBanksDir;
-    FCtx.LibrariesDir = FFolders.LibrariesDir;
+    FFolders =
+        velcora::BuildWorkFolders(modelClass, FDocumentsDir, FStartDir, FCtx, FWorld.Blank());
+    FWorld.SetFolders(
+        {FFolders.PatchesDir, FFolders.BanksDir, FFolders.AllBanksDir, FFolders.LibrariesDir});
 }
 
 void TWorkspace::ReloadWorkspace() {
@@ -134,7 +128,7 @@ bool TWorkspace::LoadEndBanks(const std::string& path) {
 }
 
 bool TWorkspace::WriteAllBanks(const std::string& path) {
-    if (!velcora::WriteAllBanks(FCtx, UserBanks(), path)) {
+    if (!velcora::WriteAllBanks(FWorld, UserBanks(), path)) {
         return false;
     }
     MarkUserBanksClean();
@@ -180,7 +174,7 @@ bool TWorkspace::FormClose() {
         FCtx.Dialogs.MessageBox(TMessageKind::Error, msg::CantSave(newest, w.Error), TButtons::Ok);
         return true;
     }
-    FCtx.AllBanksFile = newest;
+    FWorld.SetAllBanksFile(newest);
     std::string halfFetched;
     for (int n = 0; n < 4; ++n) {
         if (FTransfers->HalfFetched(n)) {

@@ -10,7 +10,7 @@
 #include "LibraryGridController.h"
 #include "LoadMethod.h"
 #include "OptionGroups.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
@@ -184,12 +184,12 @@ public:
     const TOptionGroups& Options() const { return FOptions; }
     const TWorkFolders& Folders() const { return FFolders; }
     TPatchRec& EditPatch() { return *FEditPatch; }
-    const TPatchRec& BlankPatch() const { return *FBlankPatch; }
+    const TPatchRec& BlankPatch() const { return FWorld.Blank(); }
     TPatchLib& Library() { return *FLib; }
     /// Which library patches show under the filter; the grid's model listens to it.
     TLibraryFilter& LibraryFilter() { return *FLibraryFilter; }
     TPatchBank& RomBank() { return *FRomBank; }
-    TPatchBank& Clipboard() { return *FClipBank; }
+    TPatchBank& Clipboard() { return FWorld.Clipboard().Bank(); }
     /// One option group's item chosen by the person; its key is written at once.
     void ChooseOption(TOptionGroups::TGroup group, int item);
     /// How the pause after each message waits; the program blocks, tests record it.
@@ -487,7 +487,9 @@ public:
     std::vector<uint8_t> EditBufferBytes();
 
 private:
-    TPatchContext FCtx;
+    TPatchWorld FWorld;
+    /// What the records read; it changes only through FWorld's operations.
+    const TPatchContext& FCtx = FWorld.Context();
     TIniFile FIni;
     /// The synth, its ports and the dispatcher of its replies; FSynth is its record.
     TSynthSession FSession;
@@ -496,11 +498,8 @@ private:
     TOptionGroups FOptions;
 
     std::unique_ptr<TPatchRec> FEditPatch;
-    std::unique_ptr<TPatchRec> FProbePatch;
-    std::unique_ptr<TPatchRec> FBlankPatch;
     std::unique_ptr<TPatchLib> FLib;
     std::array<std::unique_ptr<TPatchBank>, 4> FUserBank;
-    std::unique_ptr<TPatchBank> FClipBank;
     std::unique_ptr<TPatchBank> FRomBank;
     std::string FStartDir;
     std::string FDocumentsDir;

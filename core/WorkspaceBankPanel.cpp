@@ -26,7 +26,7 @@ bool TWorkspace::pcUserBankChange(int tab) {
         FBankViews->ShowTab(tab);
         return true;
     }
-    FCtx.CurUserBank = tab;
+    FWorld.SetCurUserBank(tab);
     FBankViews->ShowTab(tab);
     // The user tab applies these three groups as if they had been clicked, keys included.
     // Of their effects the window shows and hides the buttons from Options() itself; the
@@ -74,14 +74,14 @@ void TWorkspace::bbSaveBankClick() {
 }
 
 void TWorkspace::bbLoadAllClick() {
-    if (LoadAllBanksDialog(FCtx, UserBanks())) {
+    if (LoadAllBanksDialog(FWorld, UserBanks())) {
         MarkUserBanksClean();
     }
     CommitUndoStep("Load All Banks");
 }
 
 void TWorkspace::bbSaveAllClick() {
-    if (SaveAllBanksDialog(FCtx, UserBanks())) {
+    if (SaveAllBanksDialog(FWorld, UserBanks())) {
         MarkUserBanksClean();
     }
     AbsorbUndoState();

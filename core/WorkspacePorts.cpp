@@ -132,7 +132,7 @@ bool TWorkspace::LoadBlankFile(const std::string& path) {
     // The blank patch fills every hole a deletion leaves: a file that does not suit the synth
     // must leave it whole, not half read.
     const TFileRead file = ReadFilePrefix(path, FCtx.Sizes.TotalSize());
-    return file.Ok && FBlankPatch->LoadEditBufferBytes(file.Bytes, FCtx);
+    return file.Ok && FWorld.Blank().LoadEditBufferBytes(file.Bytes, FCtx);
 }
 
 void TWorkspace::SetPause(std::function<void(int milliseconds)> pause) {

@@ -6,6 +6,7 @@
 #include "FileSave.h"
 #include "PatchContext.h"
 #include "PatchMessages.h"
+#include "PatchWorld.h"
 #include "Patchbank.h"
 #include "SafeFile.h"
 
@@ -26,13 +27,11 @@ void WriteBanks(const TPatchContext& ctx, const TUserBanks& banks, TByteWriter& 
 
 } // namespace
 
-bool ReadAllBanks(TPatchContext& ctx, const TUserBanks& banks, std::span<const uint8_t> bytes,
+bool ReadAllBanks(const TPatchContext& ctx, const TUserBanks& banks, std::span<const uint8_t> bytes,
                   bool report) {
-    if (ctx.ProbePatch == nullptr) {
-        return false;
-    }
     TByteReader in(bytes);
-    if (bytes.empty() || ctx.ProbePatch->ReadDump(in, ctx) != TReadResult::Ok) {
+    TPatchRec probe;
+    if (bytes.empty() || probe.ReadDump(in, ctx) != TReadResult::Ok) {
         if (report) {
             ctx.Dialogs.MessageBox(TMessageKind::Warning,
                                    bytes.empty() ? msg::EmptyFile : msg::DifferentSynth,
@@ -47,31 +46,33 @@ bool ReadAllBanks(TPatchContext& ctx, const TUserBanks& banks, std::span<const u
         return false;
     }
     in.Seek(0);
-    const int curUserBank = ctx.CurUserBank;
-    for (int n = 0; n < static_cast<int>(banks.size()); ++n) {
-        ctx.CurUserBank = n; // every dump read carries the bank it lands in
+    for (size_t n = 0; n < banks.size(); ++n) {
         for (int i = 0; i < TPatchBank::SlotCount; ++i) {
-            banks[static_cast<size_t>(n)]->Slot(i).ReadDump(in, ctx);
+            TPatchRec& slot = banks[n]->Slot(i);
+            // Every dump read carries the bank it lands in, not the one showing.
+            if (slot.ReadDump(in, ctx) == TReadResult::Ok) {
+                slot.Dump().Slot(0)[8] = static_cast<uint8_t>(n);
+            }
         }
     }
-    ctx.CurUserBank = curUserBank;
     for (TPatchBank* bank : banks) {
         bank->ShowNames();
     }
     return true;
 }
 
-bool LoadAllBanksDialog(TPatchContext& ctx, const TUserBanks& banks) {
+bool LoadAllBanksDialog(TPatchWorld& world, const TUserBanks& banks) {
+    const TPatchContext& ctx = world.Context();
     const TFileChoice choice = ctx.Dialogs.OpenFile(msg::LoadAllTitle, msg::SysexFilter,
                                                     ctx.AllBanksDir, ctx.AllBanksFile);
     if (!choice.Accepted) {
         return false;
     }
-    ctx.AllBanksFile = choice.FileName;
+    world.SetAllBanksFile(choice.FileName);
     return ReadAllBanksFile(ctx, banks, choice.FileName, true);
 }
 
-bool ReadAllBanksFile(TPatchContext& ctx, const TUserBanks& banks, const std::string& path,
+bool ReadAllBanksFile(const TPatchContext& ctx, const TUserBanks& banks, const std::string& path,
                       bool report) {
     // Nothing past the 512 dumps is read, however long the file.
     const TFileRead file =
@@ -94,7 +95,8 @@ std::vector<std::string> UnfitPatches(const TUserBanks& banks) {
     return unfit;
 }
 
-bool SaveAllBanksDialog(TPatchContext& ctx, const TUserBanks& banks) {
+bool SaveAllBanksDialog(TPatchWorld& world, const TUserBanks& banks) {
+    const TPatchContext& ctx = world.Context();
     if (RefuseUnfitPatches(ctx, UnfitPatches(banks))) {
         return false;
     }
@@ -104,7 +106,7 @@ bool SaveAllBanksDialog(TPatchContext& ctx, const TUserBanks& banks) {
     if (save.Result != TSaveResult::Saved) {
         return false;
     }
-    ctx.AllBanksFile = save.FileName;
+    world.SetAllBanksFile(save.FileName);
     return true;
 }
 
@@ -114,7 +116,8 @@ std::vector<uint8_t> AllBanksBytes(const TPatchContext& ctx, const TUserBanks& b
     return out.Bytes();
 }
 
-bool WriteAllBanks(TPatchContext& ctx, const TUserBanks& banks, const std::string& path) {
+bool WriteAllBanks(TPatchWorld& world, const TUserBanks& banks, const std::string& path) {
+    const TPatchContext& ctx = world.Context();
     if (RefuseUnfitPatches(ctx, UnfitPatches(banks))) {
         return false;
     }
@@ -123,7 +126,7 @@ bool WriteAllBanks(TPatchContext& ctx, const TUserBanks& banks, const std::strin
         ctx.Dialogs.MessageBox(TMessageKind::Error, msg::CantSave(path, w.Error), TButtons::Ok);
         return false;
     }
-    ctx.AllBanksFile = path;
+    world.SetAllBanksFile(path);
     return true;
 }
 

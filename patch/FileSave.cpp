@@ -16,7 +16,7 @@ bool RefuseUnfitPatches(const TPatchContext& ctx, const std::vector<std::string>
     return true;
 }
 
-TSaveResult SaveWithBackupQuestion(TPatchContext& ctx, const std::string& path,
+TSaveResult SaveWithBackupQuestion(const TPatchContext& ctx, const std::string& path,
                                    const std::string& question,
                                    const std::function<void(TByteWriter&)>& produce) {
     bool backup = false;
@@ -61,7 +61,7 @@ TSaveResult SaveWithBackupQuestion(TPatchContext& ctx, const std::string& path,
     return TSaveResult::Saved;
 }
 
-TDialogSave SaveThroughDialog(TPatchContext& ctx, const std::string& title,
+TDialogSave SaveThroughDialog(const TPatchContext& ctx, const std::string& title,
                               const std::string& filter, const std::string& folder,
                               const std::string& proposed, const std::string& question,
                               const std::function<void(TByteWriter&)>& produce) {

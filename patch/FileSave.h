@@ -15,7 +15,7 @@ enum class TSaveResult { Saved, Cancelled, Failed };
 /// question: Yes keeps the old file under its .BAK name, No overwrites, Cancel writes nothing.
 /// The bytes are produced only once the save goes ahead, then written atomically; a failure
 /// is reported in an error box and leaves the existing file (and any .BAK) as they were.
-TSaveResult SaveWithBackupQuestion(TPatchContext& ctx, const std::string& path,
+TSaveResult SaveWithBackupQuestion(const TPatchContext& ctx, const std::string& path,
                                    const std::string& question,
                                    const std::function<void(TByteWriter&)>& produce);
 
@@ -34,7 +34,7 @@ struct TDialogSave {
 
 /// Asks for the file in a save dialog (title, filter, folder, proposed name), then saves
 /// there as SaveWithBackupQuestion does; a cancelled dialog saves nothing.
-TDialogSave SaveThroughDialog(TPatchContext& ctx, const std::string& title,
+TDialogSave SaveThroughDialog(const TPatchContext& ctx, const std::string& title,
                               const std::string& filter, const std::string& folder,
                               const std::string& proposed, const std::string& question,
                               const std::function<void(TByteWriter&)>& produce);

@@ -9,20 +9,16 @@ namespace velcora {
 
 class IDialogs;
 class ISectionSettings;
-class TPatchBank;
+class TClipboard;
 class TPatchRec;
 
 /// What the patch layer needs to know of the run: the connected synth's dump sizes and
-/// device id, the current user bank, quiet mode, the program's own patches, the clipboard,
-/// the working folders and where to show messages. The workspace owns every object named
-/// here and fills the fields as the synth is identified; the patch layer only reads them,
-/// except the clipboard count, quiet mode, the mix counter and the all-banks file name.
+/// device id, the current user bank, quiet mode, the program's blank patch, the clipboard,
+/// the working folders and where to show messages. A TPatchWorld owns it with every object
+/// it names and changes it through its own operations; records only read it (the clipboard
+/// they fill is an object of the world, changed through its operations).
 struct TPatchContext {
     explicit TPatchContext(IDialogs& dialogs) : Dialogs(dialogs) {}
-
-    /// The dump sizes of a model class (0 unknown, 1 Audity, 2 Proteus 2000 family,
-    /// 3 Command Station family), as set at every identification.
-    void SetDefaultSizes(TModelClass modelClass) { Sizes = TDumpSizes::ForModelClass(modelClass); }
 
     TDumpSizes Sizes;
     uint8_t DeviceId = 0;
@@ -34,9 +30,8 @@ struct TPatchContext {
     bool Creating = false;
 
     const TPatchRec* BlankPatch = nullptr;
-    TPatchRec* ProbePatch = nullptr;
-    TPatchBank* ClipBank = nullptr;
-    int ClipCount = 0;
+    /// Where copies go and pastes come from; none in a context without a world.
+    TClipboard* Clipboard = nullptr;
 
     /// Working folders of the identified model, each ending in the path separator.
     std::string PatchesDir;
@@ -45,9 +40,6 @@ struct TPatchContext {
     std::string LibrariesDir;
     /// The all-banks file last loaded or saved.
     std::string AllBanksFile;
-
-    /// Number of Mix runs so far in this run of the program.
-    int MixCounter = 0;
 
     IDialogs& Dialogs;
     /// The identified synth's settings section; none before identification.

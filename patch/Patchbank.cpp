@@ -2,6 +2,7 @@
 
 #include "BankListener.h"
 #include "ByteStream.h"
+#include "Clipboard.h"
 #include "Dialogs.h"
 #include "DumpFile.h"
 #include "FileSave.h"
@@ -12,7 +13,8 @@
 
 namespace velcora {
 
-TPatchBank::TPatchBank(TPatchContext& ctx, int bankNumber, std::string displayName, bool hasView)
+TPatchBank::TPatchBank(const TPatchContext& ctx, int bankNumber, std::string displayName,
+                       bool hasView)
     : FCtx(ctx), FDisplayName(std::move(displayName)),
       FSettingsKey(bankNumber == RomBankNumber ? "RomBank"
                                                : "UserBank" + std::to_string(bankNumber)),
@@ -113,22 +115,24 @@ void TPatchBank::FillHidden() {
 }
 
 void TPatchBank::CopySelection() {
-    TPatchBank* clip = FCtx.ClipBank;
-    FCtx.ClipCount = 0;
-    if (clip == nullptr || clip == this) {
+    TClipboard* clip = FCtx.Clipboard;
+    if (clip == nullptr) {
+        return;
+    }
+    clip->Clear();
+    if (&clip->Bank() == this) {
         return;
     }
     for (int i = 0; i < SlotCount; ++i) {
         if (Slot(i).Selected()) {
-            Slot(i).CopyTo(clip->Slot(FCtx.ClipCount++));
+            clip->Take(Slot(i));
         }
     }
 }
 
 void TPatchBank::Paste(TInsertMode mode) {
-    const TPatchBank* clip = FCtx.ClipBank;
-    const int n = FCtx.ClipCount;
-    if (n < 1 || clip == nullptr || clip == this) {
+    const TClipboard* clip = FCtx.Clipboard;
+    if (clip == nullptr || clip->Count() < 1 || &clip->Bank() == this) {
         return;
     }
     int s = SlotCount;
@@ -138,6 +142,7 @@ void TPatchBank::Paste(TInsertMode mode) {
             break;
         }
     }
+    const int n = clip->Count();
     DeselectAllAndRepaint();
     if (mode == TInsertMode::Pushdown) {
         for (int i = HiddenEnd - 1 - n; i >= s; --i) {
@@ -148,7 +153,7 @@ void TPatchBank::Paste(TInsertMode mode) {
     // Pasted patches keep their marks, in the hidden extension too: a later pull-up then
     // brings them back into view still marked, as the person left them.
     for (int j = 0; j < n && s < HiddenEnd; ++j, ++s) {
-        clip->Slot(j).CopyTo(Slot(s));
+        clip->Patch(j).CopyTo(Slot(s));
         Slot(s).SetSelected(true);
         RowsChanged(s, s);
     }

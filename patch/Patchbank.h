@@ -31,7 +31,7 @@ public:
     static inline const std::string NoBankFile = "NoBank.syx";
 
     /// hasView: the bank is shown (user and ROM banks); Refresh works only on shown banks.
-    TPatchBank(TPatchContext& ctx, int bankNumber, std::string displayName, bool hasView);
+    TPatchBank(const TPatchContext& ctx, int bankNumber, std::string displayName, bool hasView);
     TPatchBank(const TPatchBank&) = delete;
     TPatchBank& operator=(const TPatchBank&) = delete;
     ~TPatchBank();
@@ -81,7 +81,7 @@ public:
     /// Copies slot 127 into every hidden slot.
     void FillHidden();
 
-    /// The marked slots, in order, become the clipboard.
+    /// The marked slots, in order, become the context's clipboard.
     void CopySelection();
     void Paste(TInsertMode mode);
     void DeleteSelected(TDeleteMode mode);
@@ -107,7 +107,7 @@ private:
     void RowsChanged(int first, int last);
     void Repaint();
 
-    TPatchContext& FCtx;
+    const TPatchContext& FCtx;
     std::string FDisplayName;
     std::string FSettingsKey;
     std::string FFileName;

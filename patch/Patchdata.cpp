@@ -57,7 +57,7 @@ TReadResult TPatchData::ReadPackets(TByteReader& in, const TDumpSizes& sizes) {
     return TReadResult::Ok;
 }
 
-TReadResult TPatchData::CheckDumpFile(TByteReader& in, bool rewind, TPatchContext& ctx) {
+TReadResult TPatchData::CheckDumpFile(TByteReader& in, bool rewind, const TPatchContext& ctx) {
     if (rewind) {
         in.Seek(0);
     }

@@ -47,7 +47,7 @@ public:
     /// The test before a file is loaded: reads the first dump into this buffer and checks its
     /// framing and the E-mu and Proteus ids, telling the person what is wrong. Ok when the file
     /// starts with a dump of this synth (the reader is then back at the start).
-    TReadResult CheckDumpFile(TByteReader& in, bool rewind, TPatchContext& ctx);
+    TReadResult CheckDumpFile(TByteReader& in, bool rewind, const TPatchContext& ctx);
 
     /// Whether every packet, at these lengths, is framed as the synth frames it: F0 18 0F dd
     /// 55 at its start and F7 at its end. Only such a dump is written to a file.

@@ -1,6 +1,7 @@
 #include "Patchlib.h"
 
 #include "ByteStream.h"
+#include "Clipboard.h"
 #include "Dialogs.h"
 #include "DumpFile.h"
 #include "FileSave.h"
@@ -57,7 +58,7 @@ std::locale UserLocale() {
 
 } // namespace
 
-TPatchLib::TPatchLib(TPatchContext& ctx) : FCtx(ctx) {
+TPatchLib::TPatchLib(const TPatchContext& ctx) : FCtx(ctx) {
     FScratch.Init(FCtx);
     FCaption = FTitlePrefix + "0";
 }
@@ -300,23 +301,24 @@ void TPatchLib::SwapTwo() {
 }
 
 void TPatchLib::CopySelection() {
-    FCtx.ClipCount = 0;
+    TClipboard* clip = FCtx.Clipboard;
+    if (clip != nullptr) {
+        clip->Clear();
+    }
     BuildSelection();
-    TPatchBank* clip = FCtx.ClipBank;
     if (clip == nullptr) {
         return;
     }
     for (int index : FSelection) {
-        if (FCtx.ClipCount >= TPatchBank::SlotCount) {
+        if (!clip->Take(Patch(index))) {
             break;
         }
-        Patch(index).CopyTo(clip->Slot(FCtx.ClipCount++));
     }
 }
 
 void TPatchLib::Paste() {
-    const TPatchBank* clip = FCtx.ClipBank;
-    if (FCtx.ClipCount <= 0 || clip == nullptr) {
+    const TClipboard* clip = FCtx.Clipboard;
+    if (clip == nullptr || clip->Count() <= 0) {
         return;
     }
     int at = Count();
@@ -328,7 +330,7 @@ void TPatchLib::Paste() {
     }
     DeselectAllAndRepaint();
     // A full library takes as many as still fit; nothing already in it is pushed out.
-    const int n = std::min({FCtx.ClipCount, MaxPatches - Count(), TPatchBank::SlotCount});
+    const int n = std::min({clip->Count(), MaxPatches - Count(), TPatchBank::SlotCount});
     if (n <= 0) {
         return;
     }
@@ -336,7 +338,7 @@ void TPatchLib::Paste() {
     pasted.reserve(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
         TPatchRec* rec = FPool.Acquire();
-        clip->Slot(j).CopyTo(*rec);
+        clip->Patch(j).CopyTo(*rec);
         pasted.push_back(rec);
     }
     if (FListener != nullptr) {

@@ -28,7 +28,7 @@ public:
     static constexpr size_t SortKeyLength = 50;
     static inline const std::string NoLibFile = "NoLib.syx";
 
-    explicit TPatchLib(TPatchContext& ctx);
+    explicit TPatchLib(const TPatchContext& ctx);
     TPatchLib(const TPatchLib&) = delete;
     TPatchLib& operator=(const TPatchLib&) = delete;
     ~TPatchLib();
@@ -97,6 +97,8 @@ public:
     /// False (nothing changed) with fewer than two marked.
     bool Mix(TPatchBank& bank);
     bool Mix(TPatchBank& bank, uint32_t seed);
+    /// How many Mix runs filled a bank so far; each run's patches carry its number.
+    int MixCount() const { return FMixCount; }
     /// Fills the bank with 128 steps from the first marked patch towards the second.
     bool Morph(TPatchBank& bank);
 
@@ -124,7 +126,7 @@ private:
     /// The library now is this file: title, unmodified, remembered in the settings.
     void TakeFile(const std::string& fileName);
 
-    TPatchContext& FCtx;
+    const TPatchContext& FCtx;
     ILibraryListener* FListener = nullptr;
     TRecordPool FPool;
     std::vector<TPatchRec*> FPatches; ///< display order; the records belong to FPool
@@ -134,6 +136,7 @@ private:
     std::string FTitlePrefix = " : ";
     std::string FCaption;
     bool FModified = false;
+    int FMixCount = 0;
     bool FBulk = false; ///< a file is being read: one reset at the end instead of row events
     std::vector<int> FSelection;
 };

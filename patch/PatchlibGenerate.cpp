@@ -117,12 +117,11 @@ bool TPatchLib::Mix(TPatchBank& bank, uint32_t seed) {
             }
         }
         char name[32];
-        std::snprintf(name, sizeof name, "%03X:Mix %03d", static_cast<unsigned>(FCtx.MixCounter),
-                      t);
+        std::snprintf(name, sizeof name, "%03X:Mix %03d", static_cast<unsigned>(FMixCount), t);
         bank.Slot(t).SetName(name, sizes);
     }
     bank.Refresh();
-    ++FCtx.MixCounter;
+    ++FMixCount;
     return true;
 }
 

@@ -200,7 +200,7 @@ std::string TPatchRec::NamePart() const {
     return FName.size() > 4 ? FName.substr(4, 12) : "";
 }
 
-std::string TPatchRec::LoadFileDialog(const std::string& defaultName, TPatchContext& ctx) {
+std::string TPatchRec::LoadFileDialog(const std::string& defaultName, const TPatchContext& ctx) {
     const TFileChoice choice =
         ctx.Dialogs.OpenFile(msg::LoadPatchTitle, msg::SysexFilter, ctx.PatchesDir, defaultName);
     if (!choice.Accepted) {
@@ -223,13 +223,7 @@ std::string TPatchRec::LoadFileDialog(const std::string& defaultName, TPatchCont
     return choice.FileName;
 }
 
-bool TPatchRec::LoadFileQuiet(const std::string& fileName, TPatchContext& ctx) {
-    struct TQuiet {
-        explicit TQuiet(TPatchContext& c) : Ctx(c) { Ctx.QuietLoad = true; }
-        ~TQuiet() { Ctx.QuietLoad = false; }
-        TPatchContext& Ctx;
-    } quiet(ctx);
-
+bool TPatchRec::LoadFileQuiet(const std::string& fileName, const TPatchContext& ctx) {
     const TFileRead file = ReadFilePrefix(fileName, ctx.Sizes.TotalSize());
     return file.Ok && LoadEditBufferBytes(file.Bytes, ctx);
 }
@@ -237,8 +231,8 @@ bool TPatchRec::LoadFileQuiet(const std::string& fileName, TPatchContext& ctx) {
 bool TPatchRec::LoadEditBufferBytes(std::span<const uint8_t> bytes, const TPatchContext& ctx) {
     // Only the framing is tested: a single patch may come from any E-mu model of the class.
     TByteReader in(bytes);
-    if (ctx.ProbePatch == nullptr || ctx.ProbePatch->ReadDump(in, ctx) != TReadResult::Ok ||
-        !ctx.ProbePatch->Dump().Framed(ctx.Sizes)) {
+    TPatchRec probe;
+    if (probe.ReadDump(in, ctx) != TReadResult::Ok || !probe.Dump().Framed(ctx.Sizes)) {
         return false;
     }
     in.Seek(0);
@@ -247,7 +241,7 @@ bool TPatchRec::LoadEditBufferBytes(std::span<const uint8_t> bytes, const TPatch
     return true;
 }
 
-std::string TPatchRec::SaveFileDialog(const std::string& defaultName, TPatchContext& ctx) {
+std::string TPatchRec::SaveFileDialog(const std::string& defaultName, const TPatchContext& ctx) {
     if (RefuseUnfitPatches(ctx, FitsFile(ctx) ? std::vector<std::string>{}
                                               : std::vector<std::string>{ShownName()})) {
         return "";

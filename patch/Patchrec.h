@@ -76,16 +76,16 @@ public:
 
     /// Loads a single-patch file chosen in a dialog into this record as an edit-buffer dump.
     /// Returns the chosen name, the default when cancelled, empty when the file failed.
-    std::string LoadFileDialog(const std::string& defaultName, TPatchContext& ctx);
+    std::string LoadFileDialog(const std::string& defaultName, const TPatchContext& ctx);
     /// Takes the first dump of single-patch file bytes as an edit-buffer dump, after reading
-    /// it into the probe patch; false (this record unchanged) when it is not framed.
+    /// it into a probe patch; false (this record unchanged) when it is not framed.
     bool LoadEditBufferBytes(std::span<const uint8_t> bytes, const TPatchContext& ctx);
-    /// Loads a single-patch file without dialogs or messages (quiet mode for its duration).
-    /// True when the file gave this record its dump.
-    bool LoadFileQuiet(const std::string& fileName, TPatchContext& ctx);
+    /// Loads a single-patch file without dialogs or messages. True when the file gave this
+    /// record its dump.
+    bool LoadFileQuiet(const std::string& fileName, const TPatchContext& ctx);
     /// Saves this patch to a file chosen in a dialog. Returns the chosen name, the default
     /// when the dialog was cancelled, empty when the save was cancelled or failed.
-    std::string SaveFileDialog(const std::string& defaultName, TPatchContext& ctx);
+    std::string SaveFileDialog(const std::string& defaultName, const TPatchContext& ctx);
 
     bool Selected() const { return FSelected; }
     void SetSelected(bool selected) { FSelected = selected; }

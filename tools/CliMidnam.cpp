@@ -6,7 +6,7 @@
 #include "Dialogs.h"
 #include "Midnam.h"
 #include "MidnamBanks.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchrec.h"
 #include "SafeFile.h"
@@ -39,17 +39,13 @@ std::optional<TCliModel> CliModelByName(const std::string& name) {
 
 int RunMidnam(const TCliOptions& o, const TCliModel& model, std::ostream& err) {
     TConsoleDialogs dialogs(err);
-    TPatchContext ctx(dialogs);
-    ctx.SetDefaultSizes(model.Class);
+    TPatchWorld world(dialogs, model.Class);
+    const TPatchContext& ctx = world.Context();
     const size_t bankSize = static_cast<size_t>(TPatchBank::SlotCount) * ctx.Sizes.TotalSize();
     if (bankSize == 0) {
         return Refuse(err, "The model " + model.Name + " has no known preset size.");
     }
 
-    // The all-banks reader checks the first dump on a patch of its own.
-    TPatchRec probe;
-    probe.Init(ctx);
-    ctx.ProbePatch = &probe;
     std::array<std::unique_ptr<TPatchBank>, 4> banks;
     for (int n = 0; n < 4; ++n) {
         banks[static_cast<size_t>(n)] =
@@ -82,7 +78,7 @@ int RunMidnam(const TCliOptions& o, const TCliModel& model, std::ostream& err) {
             return Refuse(err, file + " holds one bank: say which user bank, as " + file +
                                    "@N (N = 0..3).");
         }
-        ctx.CurUserBank = bank;
+        world.SetCurUserBank(bank);
         if (!banks[static_cast<size_t>(bank)]->LoadBytes(read.Bytes)) {
             return Refuse(err, file + " is not a bank file of the " + model.Name + ".");
         }

@@ -9,7 +9,7 @@
 #include "MidiCaps.h"
 #include "MidiDriver.h"
 #include "OutputWait.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchlib.h"
 #include "SafeFile.h"
 #include "SynthModel.h"
@@ -92,8 +92,8 @@ bool WriteNew(const TCliOptions& o, const std::vector<uint8_t>& bytes, std::ostr
 /// untouched.
 int RunImport(const TCliOptions& o, const TDumpSizes& sizes, std::ostream& out, std::ostream& err) {
     TConsoleDialogs dialogs(err);
-    TPatchContext ctx(dialogs);
-    ctx.Sizes = sizes;
+    const TPatchWorld world(dialogs, sizes);
+    const TPatchContext& ctx = world.Context();
     TPatchLib lib(ctx);
     if (FileExists(o.File)) {
         // The largest library file: every patch with the longest notes.

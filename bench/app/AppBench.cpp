@@ -118,7 +118,8 @@ TPasteFigures PasteAndRepaint(TWorkspace& ws, TfMain& main, QTableView& view, in
     // The whole bank in the clipboard.
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
-    Require(ws.Context().ClipCount == TPatchBank::SlotCount, "the copy took not the whole bank");
+    Require(ws.Context().Clipboard->Count() == TPatchBank::SlotCount,
+            "the copy took not the whole bank");
     const TPatchBank& bank = ws.UserBank(0);
     std::vector<double> paste;
     std::vector<double> repaint;

@@ -9,7 +9,7 @@
 #include "ByteStream.h"
 #include "DumpMaker.h"
 #include "LibraryModel.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
@@ -73,26 +73,20 @@ void Require(bool holds, const char* what) {
     }
 }
 
-/// The patch layer's surroundings as the workspace provides them, with nobody to answer.
+/// The patch world of the Proteus 2000 family with a made-up blank patch, nobody to answer.
 struct TWorld {
     TWorld() {
-        Ctx.SetDefaultSizes(TModelClass::Proteus);
         TDumpSpec blank;
         blank.Name = "---:Blank       ";
         blank.Low = 127;
         blank.High = 127;
         const auto bytes = MakeDump(Ctx.Sizes, blank);
         TByteReader in(bytes);
-        Blank.ReadDump(in, Ctx);
-        Ctx.BlankPatch = &Blank;
-        Ctx.ProbePatch = &Probe;
-        Ctx.ClipBank = &Clip;
+        World.Blank().ReadDump(in, Ctx);
     }
     TQuietDialogs Dialogs;
-    TPatchContext Ctx{Dialogs};
-    TPatchRec Blank;
-    TPatchRec Probe;
-    TPatchBank Clip{Ctx, TPatchBank::ClipBankNumber, "Buffer", false};
+    TPatchWorld World{Dialogs, TModelClass::Proteus};
+    const TPatchContext& Ctx = World.Context();
 };
 
 /// A library file of count made-up patches with notes.
@@ -269,7 +263,8 @@ int main(int argc, char** argv) {
             big.Patch(i).SetSelected(true);
         }
         big.CopySelection();
-        Require(world.Ctx.ClipCount == TPatchBank::SlotCount, "the copy took not 128 patches");
+        Require(world.World.Clipboard().Count() == TPatchBank::SlotCount,
+                "the copy took not 128 patches");
         TrimForABank(big);
         double add[3] = {};
         double paste[3] = {};

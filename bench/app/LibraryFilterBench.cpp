@@ -9,7 +9,7 @@
 #include "DumpMaker.h"
 #include "LibraryModel.h"
 #include "LibraryView.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
 #include "QuietDialogs.h"
@@ -47,7 +47,7 @@ const std::array<const char*, 8> NoteWords = {
     "velocity",    "mod wheel",        "for strings",   "bright"};
 
 /// Patch i of the bench's library: its own data bytes, a name and notes from the lists.
-void MakePatch(TPatchContext& ctx, int i, TPatchRec& patch) {
+void MakePatch(const TPatchContext& ctx, int i, TPatchRec& patch) {
     TDumpSpec made;
     made.Seed = static_cast<uint32_t>(i + 1);
     const size_t n = static_cast<size_t>(i);
@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
         TQuietDialogs dialogs;
         TSilentWorkspaceView face;
         TWorkspace ws(dialogs, face, dir.File("Velcora.INI"), dir.Path(), dir.Path());
-        TPatchContext ctx{dialogs};
-        ctx.SetDefaultSizes(TModelClass::Proteus);
+        const TPatchWorld world(dialogs, TModelClass::Proteus);
+        const TPatchContext& ctx = world.Context();
         TPatchLib& lib = ws.Library();
         lib.Clear();
         for (int i = 0; i < TPatchLib::MaxPatches; ++i) {

@@ -4,7 +4,7 @@
 // the library takes. Prints figures; passes or fails nothing.
 #include "DumpMaker.h"
 #include "LibraryImport.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchlib.h"
 #include "QuietDialogs.h"
 #include "SafeFile.h"
@@ -73,7 +73,7 @@ struct TRun {
     TImportSummary Summary;
 };
 
-TRun Import(TPatchContext& ctx, const std::string& folder) {
+TRun Import(const TPatchContext& ctx, const std::string& folder) {
     TPatchLib lib(ctx);
     const auto start = TClock::now();
     TLibraryImport import(lib, ctx, true);
@@ -87,8 +87,8 @@ TRun Import(TPatchContext& ctx, const std::string& folder) {
 int main() {
     try {
         TQuietDialogs dialogs;
-        TPatchContext ctx(dialogs);
-        ctx.SetDefaultSizes(TModelClass::Proteus);
+        const TPatchWorld world(dialogs, TModelClass::Proteus);
+        const TPatchContext& ctx = world.Context();
         TTempDir dir;
         const std::string small = WriteSingles(dir, "small", 1000, ctx.Sizes, 1);
         const std::string big = WriteSingles(dir, "big", 10000, ctx.Sizes, 100000);

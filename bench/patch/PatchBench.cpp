@@ -4,7 +4,7 @@
 #include "ByteStream.h"
 #include "Dialogs.h"
 #include "DumpMaker.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
@@ -50,28 +50,21 @@ public:
     std::string SavePath;
 };
 
-/// The patch layer's surroundings as the workspace provides them: the context of the
-/// Proteus 2000 family, a blank and a probe patch, the clipboard.
-struct TPatchWorld {
-    TPatchWorld() {
-        Ctx.SetDefaultSizes(TModelClass::Proteus);
+/// The patch world of the Proteus 2000 family, with a made-up blank patch.
+struct TBenchPatches {
+    TBenchPatches() {
         TDumpSpec blank;
         blank.Name = "---:Blank       ";
         blank.Low = 127;
         blank.High = 127;
         const auto bytes = MakeDump(Ctx.Sizes, blank);
         TByteReader in(bytes);
-        Blank.ReadDump(in, Ctx);
-        Blank.Dump().Slot(0)[8] = 127; // the blank keeps its out-of-range preset number
-        Ctx.BlankPatch = &Blank;
-        Ctx.ProbePatch = &Probe;
-        Ctx.ClipBank = &Clip;
+        World.Blank().ReadDump(in, Ctx);
+        World.Blank().Dump().Slot(0)[8] = 127; // the blank keeps its out-of-range preset number
     }
     TSavingDialogs Dialogs;
-    TPatchContext Ctx{Dialogs};
-    TPatchRec Blank;
-    TPatchRec Probe;
-    TPatchBank Clip{Ctx, TPatchBank::ClipBankNumber, "Buffer", false};
+    TPatchWorld World{Dialogs, TModelClass::Proteus};
+    const TPatchContext& Ctx = World.Context();
 };
 
 // One world for every benchmark: the library file and its bytes are made once.
@@ -96,7 +89,7 @@ struct TBenchWorld {
         Path = Dir.File("big.lib");
         WriteBytes(Path, Bytes);
     }
-    TPatchWorld World;
+    TBenchPatches World;
     TTempDir Dir;
     std::string Path;
     std::vector<uint8_t> Bytes;
@@ -301,7 +294,7 @@ BENCHMARK(BM_PasteAtRow0)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     // In a fresh process: load the library file named and print the resident memory.
     if (argc == 3 && std::string(argv[1]) == "--resident") {
-        TPatchWorld world;
+        TBenchPatches world;
         const long before = ResidentKiB();
         TPatchLib lib(world.Ctx);
         lib.LoadFileByName(argv[2]);

@@ -64,7 +64,7 @@ protected:
             }
         }
         // The views' commands act on the current user bank: user bank 1 here.
-        W.Ctx.CurUserBank = 1;
+        W.World.SetCurUserBank(1);
         Views = std::make_unique<TBankViewsController>(
             Host, View, W.Ctx, Options,
             std::array<TPatchBank*, 5>{Banks[0].get(), Banks[1].get(), Banks[2].get(),
@@ -93,7 +93,7 @@ protected:
         Views->Click(view);
     }
 
-    TPatchWorld W;
+    TTestWorld W;
     TOptionGroups Options;
     TRecordingHost Host;
     TRecordingView View;
@@ -279,7 +279,7 @@ TEST_F(BankViewsControllerTest, TheTabDecidesTheActionBankAndTheFocus) {
     } cases[] = {{0, 0, 0, 1}, {3, 3, 3, 4}, {Rom, 3, TPatchBank::RomBankNumber, 5}, {1, 1, 1, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE("tab " + std::to_string(c.Tab));
-        W.Ctx.CurUserBank = c.CurUserBank;
+        W.World.SetCurUserBank(c.CurUserBank);
         Views->ShowTab(c.Tab);
         EXPECT_EQ(Views->Tab(), c.Tab);
         EXPECT_EQ(Views->ActionBank().BankNumber(), c.ActionBank);

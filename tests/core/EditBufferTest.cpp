@@ -2,7 +2,7 @@
 // remembered name, a rename on the synth and in the program, and a random patch.
 #include "ByteStream.h"
 #include "DumpBuilder.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchrec.h"
 #include "VirtualSynthWorkspace.h"
 
@@ -23,9 +23,8 @@ protected:
         const std::vector<uint8_t> bytes = ReadBytes(file);
         TPatchRec saved;
         TByteReader in(bytes);
-        TPatchContext ctx(Dialogs);
-        ctx.Sizes = Sizes;
-        EXPECT_EQ(saved.ReadDump(in, ctx), TReadResult::Ok);
+        const TPatchWorld world(Dialogs, Sizes);
+        EXPECT_EQ(saved.ReadDump(in, world.Context()), TReadResult::Ok);
         return saved.Name();
     }
     std::string SynthEditBufferName() {

@@ -481,12 +481,12 @@ TEST_F(IdentifyTest, TheClipboardGoesWhenTheNextSynthsDumpSizesDiffer) {
         ws->UserBank(0).DeselectAll();
         ws->UserBank(0).Slot(4).SetSelected(true);
         ws->UserBank(0).CopySelection();
-        ASSERT_EQ(ws->Context().ClipCount, 1);
+        ASSERT_EQ(ws->Context().Clipboard->Count(), 1);
         ws->Library().SetModified(false); // nothing to ask about before the switch
 
         LookForSynth(*ws, IdentityReply(0, c.Member));
         ASSERT_TRUE(Dialogs.ScriptDone());
-        EXPECT_EQ(ws->Context().ClipCount, c.Kept ? 1 : 0);
+        EXPECT_EQ(ws->Context().Clipboard->Count(), c.Kept ? 1 : 0);
         TPatchBank& bank = ws->UserBank(1);
         const std::string before = bank.Slot(0).Name();
         bank.DeselectAll();

@@ -98,7 +98,7 @@ TEST(LibraryImport, MixedFolderGivesTheExactSummaryAndOnlyItsPresets) {
     WriteMixedFolder(dir.File("in"));
     for (const bool skipDuplicates : {true, false}) {
         SCOPED_TRACE(skipDuplicates);
-        TPatchWorld w(TModelClass::Proteus);
+        TTestWorld w(TModelClass::Proteus);
         TPatchLib lib(w.Ctx);
         TLibraryImport import(lib, w.Ctx, skipDuplicates);
         import.CollectFiles({dir.File("in")});
@@ -125,7 +125,7 @@ TEST(LibraryImport, MixedFolderGivesTheExactSummaryAndOnlyItsPresets) {
 TEST(LibraryImport, AWrittenLibraryReadsBackWithTheImportedDumps) {
     TTempDir dir;
     WriteMixedFolder(dir.File("in"));
-    TPatchWorld w(TModelClass::Proteus);
+    TTestWorld w(TModelClass::Proteus);
     TPatchLib lib(w.Ctx);
     TLibraryImport import(lib, w.Ctx, true);
     import.CollectFiles({dir.File("in/p1.syx"), dir.File("in/sub/open.syx")});
@@ -151,7 +151,7 @@ TEST(LibraryImport, AWrittenLibraryReadsBackWithTheImportedDumps) {
 TEST(LibraryImport, StopsAtTheLibraryLimitAndCountsWhatWasLeftOut) {
     TTempDir dir;
     Write(dir.File("bank.syx"), MakeDumps(Proteus, 5, 100));
-    TPatchWorld w(TModelClass::Proteus);
+    TTestWorld w(TModelClass::Proteus);
     TPatchLib lib(w.Ctx);
     TPatchRec filler;
     w.Fill(filler, {});
@@ -173,7 +173,7 @@ TEST(LibraryImport, CancelKeepsWhatWasAddedAndSaysWhatWasNotRead) {
         Write(dir.File("p" + std::to_string(i) + ".syx"),
               Dump(Proteus, 40 + static_cast<uint32_t>(i), "Tst:Cancel"));
     }
-    TPatchWorld w(TModelClass::Proteus);
+    TTestWorld w(TModelClass::Proteus);
     TPatchLib lib(w.Ctx);
     TLibraryImport import(lib, w.Ctx, true);
     import.CollectFiles({dir.Path()});
@@ -191,7 +191,7 @@ TEST(LibraryImport, PathsThatAreNoFilesAndLinkLoopsAreHandled) {
     TTempDir dir;
     Write(dir.File("in/p.syx"), Dump(Proteus, 1, "Pad:One"));
     std::filesystem::create_directory_symlink(dir.File("in"), dir.File("in/loop"));
-    TPatchWorld w(TModelClass::Proteus);
+    TTestWorld w(TModelClass::Proteus);
     TPatchLib lib(w.Ctx);
     TLibraryImport import(lib, w.Ctx, true);
     import.CollectFiles({dir.File("in"), dir.File("missing.syx")});
@@ -205,7 +205,7 @@ TEST(LibraryImport, ALibraryFileGivesItsPatchesWithTheirNotes) {
     // A library file as the program writes it: two patches with notes, the second's first
     // note empty.
     const auto libraryFile = [](TModelClass modelClass) {
-        TPatchWorld w(modelClass);
+        TTestWorld w(modelClass);
         TPatchLib lib(w.Ctx);
         const std::vector<std::array<std::string, 3>> notes = {{"warm", "slow attack", "A"},
                                                                {"", "bright", "B"}};
@@ -243,7 +243,7 @@ TEST(LibraryImport, ALibraryFileGivesItsPatchesWithTheirNotes) {
         SCOPED_TRACE(c.What);
         TTempDir dir;
         Write(dir.File("mine.lib"), libraryFile(c.Class));
-        TPatchWorld w(TModelClass::Proteus);
+        TTestWorld w(TModelClass::Proteus);
         TPatchLib lib(w.Ctx);
         TLibraryImport import(lib, w.Ctx, true);
         import.CollectFiles({dir.File("mine.lib")});
@@ -260,7 +260,7 @@ TEST(LibraryImport, ALibraryFileGivesItsPatchesWithTheirNotes) {
     TTempDir dir;
     Write(dir.File("a.lib"), libraryFile(TModelClass::Proteus));
     Write(dir.File("b.syx"), Dump(Proteus, 70, "Syx:Plain"));
-    TPatchWorld w(TModelClass::Proteus);
+    TTestWorld w(TModelClass::Proteus);
     TPatchLib lib(w.Ctx);
     TLibraryImport import(lib, w.Ctx, true);
     import.CollectFiles({dir.Path()});
@@ -277,7 +277,7 @@ TEST(LibraryImport, AnEntryThatCannotBeReadIsCountedAndTheRestOfTheTreeIsRead) {
     Write(dir.File("in/c/deeper/p3.syx"), Dump(Proteus, 3, "Pad:Three"));
     // A link whose file is gone: an entry of the folder that cannot be read.
     std::filesystem::create_symlink(dir.File("in/none.syx"), dir.File("in/b/gone.syx"));
-    TPatchWorld w(TModelClass::Proteus);
+    TTestWorld w(TModelClass::Proteus);
     TPatchLib lib(w.Ctx);
     TLibraryImport import(lib, w.Ctx, true);
     import.CollectFiles({dir.File("in")});
@@ -302,7 +302,7 @@ TEST(LibraryImport, AFolderThatCannotBeOpenedIsCountedAndTheRestOfTheTreeIsRead)
         fs::permissions(dir.File("in/b"), fs::perms::owner_all);
         GTEST_SKIP() << "this user reads a folder whatever its permissions (root)";
     }
-    TPatchWorld w(TModelClass::Proteus);
+    TTestWorld w(TModelClass::Proteus);
     TPatchLib lib(w.Ctx);
     TLibraryImport import(lib, w.Ctx, true);
     import.CollectFiles({dir.File("in")});
@@ -319,7 +319,7 @@ TEST(LibraryImport, RealClosedLoopDumpsImportAndReadBack) {
     if (bank.empty()) {
         GTEST_SKIP() << "real dumps not found beside the project";
     }
-    TPatchWorld w(TModelClass::Audity);
+    TTestWorld w(TModelClass::Audity);
     TPatchLib lib(w.Ctx);
     TLibraryImport import(lib, w.Ctx, true);
     // The whole folder: besides the bank, other classes' presets, a setup dump, an

@@ -84,7 +84,7 @@ protected:
         Grid.Click();
     }
 
-    TPatchWorld W;
+    TTestWorld W;
     TPatchLib Lib{W.Ctx};
     TLibraryFilter Filter{Lib};
     TRecordingHost Host;

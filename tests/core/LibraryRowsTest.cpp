@@ -90,7 +90,7 @@ protected:
         Lib.BuildSelection();
     }
 
-    TPatchWorld W;
+    TTestWorld W;
     TPatchLib Lib{W.Ctx};
     TLibraryFilter Filter{Lib};
     TRecordingRows Heard{Filter};

@@ -84,7 +84,7 @@ protected:
     SendPathTest() {
         EnsureApp();
         // A blank preset beside the program, so that identification has one to fill holes with.
-        TPatchWorld world;
+        TTestWorld world;
         WriteBytes(Dir.File("Default Composer.syx"), MakeDump(world.Ctx.Sizes));
         Synth = Driver.AddDevice("Synth", [this](std::span<const uint8_t> m) {
             std::lock_guard lock(FLock);
@@ -358,7 +358,7 @@ TEST_F(SendPathTest, WithoutAnOutputDeviceNothingIsSentAndNothingPauses) {
 
 TEST_F(SendPathTest, AuditionSilencesTheSynthThenSendsThePatchToTheEditBuffer) {
     Identify();
-    TPatchWorld w;
+    TTestWorld w;
     TDumpSpec made;
     made.Low = 5;
     made.High = 2;
@@ -390,7 +390,7 @@ TEST_F(SendPathTest, AnAuditionReturnsAtOnceAndPacesItsMessagesOnTheEventLoop) {
     IdentifyAndSettle();
     constexpr int Pause = 40;
     Ws->SetTimeBetweenSysex(Pause);
-    TPatchWorld w;
+    TTestWorld w;
     w.Fill(Ws->UserBank(0).Slot(5), {.Seed = 5, .Name = "Aud:Paced"});
     Forget();
     const auto asked = std::chrono::steady_clock::now();
@@ -425,7 +425,7 @@ TEST_F(SendPathTest, AnAuditionReturnsAtOnceAndPacesItsMessagesOnTheEventLoop) {
 TEST_F(SendPathTest, ANewerAuditionDropsTheRestOfTheOlderOne) {
     IdentifyAndSettle();
     Ws->SetTimeBetweenSysex(40);
-    TPatchWorld w;
+    TTestWorld w;
     w.Fill(Ws->UserBank(0).Slot(5), {.Seed = 5, .Name = "Aud:First"});
     w.Fill(Ws->UserBank(0).Slot(6), {.Seed = 6, .Name = "Aud:Second"});
     Forget();
@@ -460,7 +460,7 @@ TEST_F(SendPathTest, ANewerAuditionDropsTheRestOfTheOlderOne) {
 TEST_F(SendPathTest, AMessageSentDuringAnAuditionFollowsItWhole) {
     IdentifyAndSettle();
     Ws->SetTimeBetweenSysex(40);
-    TPatchWorld w;
+    TTestWorld w;
     w.Fill(Ws->UserBank(0).Slot(5), {.Seed = 5});
     Forget();
     Ws->vleUserKeyDown(0, TKey::Down, {}, 4);
@@ -479,7 +479,7 @@ TEST_F(SendPathTest, AMessageSentDuringAnAuditionFollowsItWhole) {
 TEST_F(SendPathTest, StoredMessagesLeaveUpToTheirFirstEnd) {
     Identify();
     Ws->SetTimeBetweenPatches(1);
-    TPatchWorld w;
+    TTestWorld w;
     struct Case {
         const char* What;
         std::function<void(TPatchRec&)> Spoil;

@@ -3,6 +3,7 @@
 #include "SynthSession.h"
 
 #include "IniFile.h"
+#include "PatchWorld.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 #include "TestApp.h"
@@ -70,7 +71,8 @@ protected:
 
     TTempDir Dir;
     TScriptedDialogs Dialogs;
-    TPatchContext Ctx{Dialogs};
+    TPatchWorld World{Dialogs};
+    const TPatchContext& Ctx = World.Context();
     TIniFile Ini{Dir.File("Velcora.INI")};
     TVirtualMidiDriver Driver;
     std::unique_ptr<TSynthSession> S;

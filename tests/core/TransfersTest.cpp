@@ -5,6 +5,7 @@
 
 #include "DumpMaker.h"
 #include "IniFile.h"
+#include "PatchWorld.h"
 #include "PresetNumber.h"
 #include "ScriptedDialogs.h"
 #include "SynthLink.h"
@@ -70,7 +71,7 @@ struct TRig {
         h.Guarded = [](const std::function<void()>& step) { step(); };
         T = std::make_unique<TTransfers>(
             TTransferRecords{
-                Ctx, Synth, Ini,
+                World, Synth, Ini,
                 TUserBanks{Banks[0].get(), Banks[1].get(), Banks[2].get(), Banks[3].get()}, Rom,
                 Edit},
             std::move(h));
@@ -81,7 +82,7 @@ struct TRig {
 
     /// A fetch of slot 5 of user bank 1, whose request is out.
     void FetchSlot5OfBank1() {
-        Ctx.CurUserBank = 1;
+        World.SetCurUserBank(1);
         Bank(1).DeselectAll();
         Bank(1).Slot(5).SetSelected(true);
         T->StartGet(Bank(1), true);
@@ -103,7 +104,8 @@ struct TRig {
 
     TTempDir Dir;
     TScriptedDialogs Dialogs;
-    TPatchContext Ctx{Dialogs};
+    TPatchWorld World{Dialogs};
+    const TPatchContext& Ctx = World.Context();
     TRecordingLink Link;
     TSynth Synth{Link};
     TIniFile Ini{Dir.File("Velcora.INI")};

@@ -24,7 +24,7 @@ TEST(WorkFolders, EveryModelClassGetsItsFolders) {
     for (const auto& c : cases) {
         TTempDir docs;
         TTempDir start;
-        TPatchWorld w(c.ModelClass == TModelClass::Unknown ? TModelClass::Proteus : c.ModelClass);
+        TTestWorld w(c.ModelClass == TModelClass::Unknown ? TModelClass::Proteus : c.ModelClass);
         TDumpSpec made;
         made.Name = "Bla:Shipped";
         WriteBytes(start.Path() + "/" + c.Source, MakeDump(w.Ctx.Sizes, made));
@@ -53,7 +53,7 @@ TEST(WorkFolders, TheShippedBlankPresetsSuitTheirModels) {
     for (TModelClass modelClass :
          {TModelClass::Audity, TModelClass::Proteus, TModelClass::CommandStation}) {
         TTempDir docs;
-        TPatchWorld w(modelClass);
+        TTestWorld w(modelClass);
         TPatchRec blank;
         BuildWorkFolders(modelClass, docs.Path(), VELCORA_ASSETS_DIR, w.Ctx, blank);
         EXPECT_EQ(blank.Name(), "ini:Blank Preset") << static_cast<int>(modelClass);
@@ -65,7 +65,7 @@ TEST(WorkFolders, TheShippedBlankPresetsSuitTheirModels) {
 TEST(WorkFolders, AnExistingDefaultIsNeverOverwritten) {
     TTempDir docs;
     TTempDir start;
-    TPatchWorld w;
+    TTestWorld w;
     TDumpSpec shipped;
     shipped.Name = "Bla:Shipped";
     WriteBytes(start.File("Default Composer.syx"), MakeDump(w.Ctx.Sizes, shipped));
@@ -82,7 +82,7 @@ TEST(WorkFolders, AnExistingDefaultIsNeverOverwritten) {
 TEST(WorkFolders, AMissingOrUnsuitableBlankFileKeepsTheBlankPatch) {
     TTempDir docs;
     TTempDir start;
-    TPatchWorld w;
+    TTestWorld w;
     TPatchRec blank;
     w.Fill(blank, {});
     EXPECT_FALSE(BuildWorkFolders(TModelClass::Proteus, docs.Path(), start.Path(), w.Ctx, blank)
@@ -117,7 +117,7 @@ TEST(WorkFolders, WithoutASuitableFileTheBlankPatchIsFramedAtTheModelsSizes) {
         SCOPED_TRACE(c.What);
         TTempDir docs;
         TTempDir start;
-        TPatchWorld w(c.ModelClass);
+        TTestWorld w(c.ModelClass);
         if (c.FileClass != TModelClass::Unknown) {
             TDumpSpec made;
             made.Name = "Bla:Own";

@@ -24,22 +24,23 @@ struct TWorldCase {
 const TWorldCase Worlds[] = {
     {"unknown model, zero blank", TModelClass::Unknown, true},
     {"Audity, zero blank", TModelClass::Audity, true},
-    {"Proteus 2000, no blank record", TModelClass::Proteus, false},
+    {"Proteus 2000, blank broken in a packet", TModelClass::Proteus, false},
     {"XL-7, zero blank", TModelClass::CommandStation, true},
 };
 
-void WithoutFramedBlank(TPatchWorld& w, const TWorldCase& c) {
+void WithoutFramedBlank(TTestWorld& w, const TWorldCase& c) {
     if (c.ZeroBlank) {
         w.Blank.Dump().Clear();
     } else {
-        w.Ctx.BlankPatch = nullptr;
+        // A world always has a blank patch: the other unframed kind is one broken in a packet.
+        w.Blank.Dump().Slot(3)[0] = 0x00;
     }
 }
 
 const std::string RealName = "Pad:Warm Strings";
 
 // The bank file bytes read back into a new bank; the dialogs fail the test on any message.
-void ExpectBankReadsBack(TPatchWorld& w, TPatchBank& bank, int realSlot) {
+void ExpectBankReadsBack(TTestWorld& w, TPatchBank& bank, int realSlot) {
     TByteWriter out;
     bank.WriteBank(out);
     TPatchBank back(w.Ctx, bank.BankNumber(), "User 0", true);
@@ -52,7 +53,7 @@ void ExpectBankReadsBack(TPatchWorld& w, TPatchBank& bank, int realSlot) {
 TEST(BlankPatch, BanksEmptiedWithoutAFramedBlankReadBack) {
     for (const auto& c : Worlds) {
         SCOPED_TRACE(c.What);
-        TPatchWorld w(c.ModelClass);
+        TTestWorld w(c.ModelClass);
         WithoutFramedBlank(w, c);
         TPatchBank bank(w.Ctx, 1, "User 1", true);
         bank.Reset();
@@ -78,7 +79,7 @@ TEST(BlankPatch, BanksEmptiedWithoutAFramedBlankReadBack) {
 TEST(BlankPatch, AllBanksFileWithBlanksReadsBack) {
     for (const auto& c : Worlds) {
         SCOPED_TRACE(c.What);
-        TPatchWorld w(c.ModelClass);
+        TTestWorld w(c.ModelClass);
         WithoutFramedBlank(w, c);
         TPatchBank b0(w.Ctx, 0, "User 0", true), b1(w.Ctx, 1, "User 1", true),
             b2(w.Ctx, 2, "User 2", true), b3(w.Ctx, 3, "User 3", true);
@@ -88,7 +89,7 @@ TEST(BlankPatch, AllBanksFileWithBlanksReadsBack) {
         }
         w.Fill(b2.Slot(3), {});
         TTempDir dir;
-        ASSERT_TRUE(WriteAllBanks(w.Ctx, banks, dir.File("all.syx")));
+        ASSERT_TRUE(WriteAllBanks(w.World, banks, dir.File("all.syx")));
 
         TPatchBank r0(w.Ctx, 0, "User 0", true), r1(w.Ctx, 1, "User 1", true),
             r2(w.Ctx, 2, "User 2", true), r3(w.Ctx, 3, "User 3", true);
@@ -101,7 +102,7 @@ TEST(BlankPatch, AllBanksFileWithBlanksReadsBack) {
 TEST(BlankPatch, NewLibraryWithARealPatchReadsBack) {
     for (const auto& c : Worlds) {
         SCOPED_TRACE(c.What);
-        TPatchWorld w(c.ModelClass);
+        TTestWorld w(c.ModelClass);
         WithoutFramedBlank(w, c);
         TPatchLib lib(w.Ctx);
         lib.NewLibrary();
@@ -121,12 +122,12 @@ TEST(BlankPatch, MixAndMorphIntoUnframedSlotsGiveFramedPatches) {
     for (const bool morph : {false, true}) {
         for (const auto& c : Worlds) {
             SCOPED_TRACE(std::string(c.What) + (morph ? ", Morph" : ", Mix"));
-            TPatchWorld w(c.ModelClass);
+            TTestWorld w(c.ModelClass);
             WithoutFramedBlank(w, c);
             // Slots made while the workspace is built stay empty until the first reset.
-            w.Ctx.Creating = true;
+            w.World.SetCreating(true);
             TPatchBank bank(w.Ctx, 0, "User 0", true);
-            w.Ctx.Creating = false;
+            w.World.SetCreating(false);
             TPatchLib lib(w.Ctx);
             for (uint32_t seed : {1u, 2u}) {
                 TPatchRec rec;
@@ -149,8 +150,8 @@ TEST(BlankPatch, MixAndMorphIntoUnframedSlotsGiveFramedPatches) {
 TEST(BlankPatch, AnUnframedRecordIsWrittenAsTheBlankAtItsAddress) {
     for (const auto& c : Worlds) {
         SCOPED_TRACE(c.What);
-        TPatchWorld w(c.ModelClass);
-        w.Ctx.DeviceId = 0x11;
+        TTestWorld w(c.ModelClass);
+        w.World.SetDeviceId(0x11);
         TPatchRec empty; // as records are before the first identification
         TByteWriter out;
         empty.WriteAddressed(out, 9, 2, w.Ctx);
@@ -208,12 +209,12 @@ TEST(BlankPatch, BuiltInBlankFramesAtEverySize) {
 }
 
 TEST(BlankPatch, ABlankOfOtherSizesGivesWayToTheBuiltInOne) {
-    TPatchWorld w(TModelClass::Proteus); // its blank is framed at the Proteus 2000 sizes
+    TTestWorld w(TModelClass::Proteus); // its blank is framed at the Proteus 2000 sizes
     TPatchRec rec;
     rec.MakeBlank(w.Ctx);
     EXPECT_EQ(rec.Name(), w.Blank.Name());
     // A dump header announcing 1492 data bytes shortens the last packet.
-    w.Ctx.Sizes = w.Ctx.Sizes.WithByteCount(1492);
+    w.World.SetSizes(w.Ctx.Sizes.WithByteCount(1492));
     rec.MakeBlank(w.Ctx);
     EXPECT_EQ(rec.Name(), "ini:Blank Preset");
     EXPECT_TRUE(rec.Dump().Framed(w.Ctx.Sizes));

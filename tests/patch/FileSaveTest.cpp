@@ -34,7 +34,7 @@ struct TWriteFaults {
 const std::vector<uint8_t> Old = {'o', 'l', 'd'};
 const std::vector<uint8_t> New(5000, 'n');
 
-TSaveResult Save(TPatchWorld& w, const std::string& path, const std::string& question) {
+TSaveResult Save(TTestWorld& w, const std::string& path, const std::string& question) {
     return SaveWithBackupQuestion(w.Ctx, path, question, [](TByteWriter& out) { out.Write(New); });
 }
 
@@ -60,7 +60,7 @@ TEST(BackupName, ReplacesTheLastThreeCharactersAndNeverNamesTheFileItself) {
 }
 
 TEST(AtomicWrite, SavingOverABackupKeepsTheOldFileBesideIt) {
-    TPatchWorld w;
+    TTestWorld w;
     TTempDir dir;
     const std::string path = dir.File("bank.BAK");
     WriteBytes(path, Old);
@@ -81,7 +81,7 @@ TEST(AtomicWrite, NewFileAndReplacement) {
 }
 
 TEST(AtomicWrite, AWriteFailingHalfWayLeavesTheOldFile) {
-    TPatchWorld w;
+    TTestWorld w;
     for (TAnswer answer : {TAnswer::No, TAnswer::Yes}) {
         TTempDir dir;
         const std::string path = dir.File("bank.syx");
@@ -96,7 +96,7 @@ TEST(AtomicWrite, AWriteFailingHalfWayLeavesTheOldFile) {
 }
 
 TEST(AtomicWrite, AFailedBackupRenameNeverOverwritesTheFile) {
-    TPatchWorld w;
+    TTestWorld w;
     TTempDir dir;
     const std::string path = dir.File("bank.syx");
     WriteBytes(path, Old);
@@ -112,7 +112,7 @@ TEST(AtomicWrite, AFailedBackupRenameNeverOverwritesTheFile) {
 }
 
 TEST(AtomicWrite, AnOldBackupIsReplacedByTheNewOne) {
-    TPatchWorld w;
+    TTestWorld w;
     TTempDir dir;
     const std::string path = dir.File("bank.syx");
     WriteBytes(path, Old);
@@ -127,7 +127,7 @@ TEST(AtomicWrite, ReadOnlyFolder) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root writes into read-only folders; the write fault test covers this";
     }
-    TPatchWorld w;
+    TTestWorld w;
     TTempDir dir;
     const std::string path = dir.File("bank.syx");
     WriteBytes(path, Old);
@@ -168,7 +168,7 @@ TEST(SaveThroughDialog, SavesWhereChosenAndNothingWhenCancelled) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        TPatchWorld w;
+        TTestWorld w;
         TTempDir dir;
         const std::string path = dir.File("f.syx");
         WriteBytes(path, Old);

@@ -59,7 +59,7 @@ protected:
         return all;
     }
 
-    TPatchWorld W;
+    TTestWorld W;
     TPatchBank Bank{W.Ctx, 2, "User 2", true};
     TBankRecorder View;
 };
@@ -75,7 +75,7 @@ std::string Num(int i) {
 TEST_F(BankTest, CopyTakesTheMarkedSlotsInOrder) {
     Mark({40, 3, 7});
     Bank.CopySelection();
-    ASSERT_EQ(W.Ctx.ClipCount, 3);
+    ASSERT_EQ(W.World.Clipboard().Count(), 3);
     EXPECT_EQ(W.Clip.Slot(0).Name(), Label(3));
     EXPECT_EQ(W.Clip.Slot(2).Name(), Label(40));
     EXPECT_TRUE(W.Clip.Slot(0).Selected());
@@ -215,7 +215,7 @@ TEST_F(BankTest, SelectionListAndCount) {
 TEST_F(BankTest, SaveAddressesEverySlotToItself) {
     TTempDir dir;
     const std::string path = dir.File("b.syx");
-    W.Ctx.DeviceId = 5;
+    W.World.SetDeviceId(5);
     W.Dialogs.ExpectSave(msg::SaveBankTitle, path);
     ASSERT_TRUE(Bank.SaveFileDialog());
     EXPECT_EQ(Bank.FileName(), path);
@@ -232,7 +232,7 @@ TEST_F(BankTest, LoadFillsTheSlotsAndTheHiddenExtension) {
     TTempDir dir;
     const std::string path = dir.File("b.syx");
     WriteBytes(path, MakeDumps(W.Ctx.Sizes, 128, 5000));
-    W.Ctx.CurUserBank = 2;
+    W.World.SetCurUserBank(2);
     W.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
     ASSERT_TRUE(Bank.LoadFileDialog());
     EXPECT_EQ(Bank.FileName(), path);
@@ -306,7 +306,7 @@ TEST_F(BankTest, AFileThatCannotBeOpened) {
     W.Dialogs.ExpectOpen(msg::LoadBankTitle, dir.File("missing.syx"));
     W.Dialogs.ExpectMessage(TMessageKind::Warning, msg::CantOpenBank);
     EXPECT_FALSE(Bank.LoadFileDialog());
-    W.Ctx.QuietLoad = true;
+    W.World.SetQuietLoad(true);
     W.Dialogs.ExpectOpen(msg::LoadBankTitle, dir.File("missing.syx"));
     EXPECT_FALSE(Bank.LoadFileDialog());
 }
@@ -321,10 +321,10 @@ TEST_F(BankTest, CancelledDialogsDoNothing) {
 }
 
 TEST(BankDefaults, StartUpLoadFollowsTheSettings) {
-    TPatchWorld w;
+    TTestWorld w;
     TTempDir dir;
     TMapSettings settings;
-    w.Ctx.Settings = &settings;
+    w.World.SetSettings(&settings);
     const std::string path = dir.File("u1.syx");
     WriteBytes(path, MakeDumps(w.Ctx.Sizes, 128));
     settings.Values["UserBank1"] = path;
@@ -347,7 +347,7 @@ TEST(BankDefaults, StartUpLoadFollowsTheSettings) {
 }
 
 TEST(BankReset, EverySlotBecomesTheBlankPatch) {
-    TPatchWorld w;
+    TTestWorld w;
     TPatchBank bank(w.Ctx, 0, "User 0", true);
     w.Fill(bank.Slot(3), {});
     bank.Reset();
@@ -371,7 +371,7 @@ protected:
             }
         }
     }
-    TPatchWorld W;
+    TTestWorld W;
     std::array<std::unique_ptr<TPatchBank>, 4> Users;
     TUserBanks Banks{};
     TPatchBank Rom{W.Ctx, TPatchBank::RomBankNumber, "ROM", true};
@@ -381,17 +381,17 @@ protected:
 TEST_F(AllBanksTest, SaveThenLoadGivesEveryBankItsDumps) {
     const std::string path = Dir.File("all.syx");
     W.Dialogs.ExpectSave(msg::SaveAllTitle, path);
-    ASSERT_TRUE(SaveAllBanksDialog(W.Ctx, Banks));
+    ASSERT_TRUE(SaveAllBanksDialog(W.World, Banks));
     EXPECT_EQ(W.Ctx.AllBanksFile, path);
     const auto bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 512u * 1607u);
 
     // Swap the order of banks 0 and 3 in memory, then load the file back.
     W.Fill(Banks[0]->Slot(0), {});
-    W.Ctx.CurUserBank = 1;
+    W.World.SetCurUserBank(1);
     const std::string romName = Rom.Slot(0).Name();
     W.Dialogs.ExpectOpen(msg::LoadAllTitle, path);
-    ASSERT_TRUE(LoadAllBanksDialog(W.Ctx, Banks));
+    ASSERT_TRUE(LoadAllBanksDialog(W.World, Banks));
     EXPECT_EQ(W.Ctx.CurUserBank, 1);
     for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(Banks[static_cast<size_t>(n)]->Slot(0).Name().substr(0, 6),
@@ -407,7 +407,7 @@ TEST_F(AllBanksTest, SaveOverAnExistingFileAsksWithItsOwnWording) {
     W.Dialogs.ExpectSave(msg::SaveAllTitle, path);
     W.Dialogs.ExpectMessage(TMessageKind::Confirmation, msg::BackupQuestionAllBanks,
                             TAnswer::Cancel);
-    EXPECT_FALSE(SaveAllBanksDialog(W.Ctx, Banks));
+    EXPECT_FALSE(SaveAllBanksDialog(W.World, Banks));
     EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>{1});
 }
 
@@ -424,7 +424,7 @@ TEST_F(AllBanksTest, BadFilesChangeNoBank) {
         WriteBytes(path, bytes);
         W.Dialogs.ExpectOpen(msg::LoadAllTitle, path);
         W.Dialogs.ExpectMessage(TMessageKind::Warning, message);
-        EXPECT_FALSE(LoadAllBanksDialog(W.Ctx, Banks));
+        EXPECT_FALSE(LoadAllBanksDialog(W.World, Banks));
         EXPECT_EQ(Banks[0]->Slot(0).Name().substr(0, 6), "B0:000");
     }
     // The end-of-run backups are read silently.
@@ -434,9 +434,9 @@ TEST_F(AllBanksTest, BadFilesChangeNoBank) {
 
 TEST_F(AllBanksTest, WriteAllBanksWritesDumpsAsHeld) {
     Banks[1]->Slot(4).SetPresetNumber(9, 9);
-    W.Ctx.DeviceId = 0x7E;
+    W.World.SetDeviceId(0x7E);
     const std::string path = Dir.File("EndBanks1.syx");
-    ASSERT_TRUE(WriteAllBanks(W.Ctx, Banks, path));
+    ASSERT_TRUE(WriteAllBanks(W.World, Banks, path));
     const auto bytes = ReadBytes(path);
     const size_t at = (128 + 4) * 1607;
     EXPECT_EQ(bytes[at + 7], 9);
@@ -446,5 +446,5 @@ TEST_F(AllBanksTest, WriteAllBanksWritesDumpsAsHeld) {
 
     W.Dialogs.ExpectMessage(TMessageKind::Error,
                             msg::CantSave(Dir.File("no/such/folder.syx"), std::strerror(ENOENT)));
-    EXPECT_FALSE(WriteAllBanks(W.Ctx, Banks, Dir.File("no/such/folder.syx")));
+    EXPECT_FALSE(WriteAllBanks(W.World, Banks, Dir.File("no/such/folder.syx")));
 }

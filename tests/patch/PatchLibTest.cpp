@@ -57,7 +57,7 @@ protected:
         return m;
     }
 
-    TPatchWorld W;
+    TTestWorld W;
     TPatchLib Lib{W.Ctx};
     TLibraryRecorder Grid;
 };
@@ -108,7 +108,7 @@ TEST_F(LibTest, PasteInsertsBeforeTheFirstMarkedRow) {
         Lib.Patch(i).SetSelected(true);
     }
     Lib.CopySelection();
-    ASSERT_EQ(W.Ctx.ClipCount, 3);
+    ASSERT_EQ(W.World.Clipboard().Count(), 3);
     Lib.DeselectAll();
     Lib.Patch(9).SetSelected(true);
     Lib.Patch(19).SetSelected(true);
@@ -162,7 +162,7 @@ TEST_F(LibTest, CopyTakesAtMost128) {
         Lib.Patch(i).SetSelected(true);
     }
     Lib.CopySelection();
-    EXPECT_EQ(W.Ctx.ClipCount, 128);
+    EXPECT_EQ(W.World.Clipboard().Count(), 128);
     EXPECT_EQ(W.Clip.Slot(127).Name(), Label(127));
 }
 
@@ -232,7 +232,7 @@ TEST(DeDup, FindsRenamedCopiesInEveryPacketLayout) {
     for (TModelClass modelClass :
          {TModelClass::Audity, TModelClass::Proteus, TModelClass::CommandStation}) {
         SCOPED_TRACE("model class " + std::to_string(static_cast<int>(modelClass)));
-        TPatchWorld w(modelClass);
+        TTestWorld w(modelClass);
         TPatchLib lib(w.Ctx);
         TPatchRec rec;
         w.Fill(rec, {});
@@ -257,7 +257,7 @@ TEST(DeDup, AgreesWithThePlainScanOnRandomLibraries) {
     for (TModelClass modelClass :
          {TModelClass::Audity, TModelClass::Proteus, TModelClass::CommandStation}) {
         SCOPED_TRACE("model class " + std::to_string(static_cast<int>(modelClass)));
-        TPatchWorld w(modelClass);
+        TTestWorld w(modelClass);
         TPatchLib lib(w.Ctx);
         std::mt19937 rng(static_cast<uint32_t>(modelClass));
         // Few distinct data sets, so that groups of equal patches form; some copies differ
@@ -338,13 +338,15 @@ TEST_F(LibTest, MixTakesEveryValueWholeFromOneMarkedPatch) {
                                    bank.Slot(5).Dump().Slot(0).begin() + 33))
         << "the slot keeps its own header";
 
-    // The same seed gives the same bank; the counter names the next run.
+    // The same seed gives the same bank; the count of runs so far names the next run.
     TPatchBank again(W.Ctx, 1, "User 1", true);
-    W.Ctx.MixCounter = 10;
+    while (Lib.MixCount() < 10) {
+        ASSERT_TRUE(Lib.Mix(again, 7));
+    }
     ASSERT_TRUE(Lib.Mix(again, 42));
     EXPECT_EQ(Value(again.Slot(9), 4, 17), Value(bank.Slot(9), 4, 17));
     EXPECT_EQ(again.Slot(7).Name(), "00A:Mix 007     ");
-    EXPECT_EQ(W.Ctx.MixCounter, 11);
+    EXPECT_EQ(Lib.MixCount(), 11);
 }
 
 TEST_F(LibTest, MixAndMorphNeedTwoMarkedPatches) {
@@ -353,7 +355,7 @@ TEST_F(LibTest, MixAndMorphNeedTwoMarkedPatches) {
     TPatchBank bank(W.Ctx, 0, "User 0", true);
     EXPECT_FALSE(Lib.Mix(bank));
     EXPECT_FALSE(Lib.Morph(bank));
-    EXPECT_EQ(W.Ctx.MixCounter, 0);
+    EXPECT_EQ(Lib.MixCount(), 0);
     EXPECT_EQ(bank.Slot(0).Name(), W.Blank.Name());
 }
 
@@ -403,7 +405,7 @@ TEST_F(LibTest, MorphStepsFromTheFirstPatchTowardsTheSecond) {
 TEST(Morph, SteppedValuesMatchTheFloatArithmeticEverywhere) {
     // Every 14-bit pair at the extremes and in between, through the real code path.
     for (TModelClass modelClass : {TModelClass::Audity, TModelClass::CommandStation}) {
-        TPatchWorld w(modelClass);
+        TTestWorld w(modelClass);
         TPatchLib lib(w.Ctx);
         TPatchRec a;
         TPatchRec b;
@@ -437,7 +439,7 @@ TEST(Morph, SteppedValuesMatchTheFloatArithmeticEverywhere) {
 
 namespace {
 
-std::vector<uint8_t> SavedLibrary(TPatchLib& lib, TPatchWorld& w, const std::string& path) {
+std::vector<uint8_t> SavedLibrary(TPatchLib& lib, TTestWorld& w, const std::string& path) {
     w.Dialogs.ExpectSave(msg::SaveLibraryTitle, path);
     EXPECT_TRUE(lib.SaveFileDialog());
     return ReadBytes(path);
@@ -448,11 +450,11 @@ std::vector<uint8_t> SavedLibrary(TPatchLib& lib, TPatchWorld& w, const std::str
 TEST_F(LibTest, SaveAndLoadKeepPatchesAndNotes) {
     TTempDir dir;
     TMapSettings settings;
-    W.Ctx.Settings = &settings;
+    W.World.SetSettings(&settings);
     AddPatches(5);
     Lib.Patch(2).SetNote(2, "third note");
     Lib.Patch(3).Dump().Slot(0)[7] = 12;
-    W.Ctx.DeviceId = 9;
+    W.World.SetDeviceId(9);
     const std::string path = dir.File("MyPads.lib");
     const auto bytes = SavedLibrary(Lib, W, path);
     ASSERT_EQ(bytes.size(), 4u + 5u * 1607u + (7 + 1 + 1) * 5u + 10u);
@@ -581,7 +583,7 @@ TEST_F(LibTest, AFileOfMoreThan20000PatchesFillsTheLibrary) {
 TEST_F(LibTest, StartUpLoadAndMissingFiles) {
     TTempDir dir;
     TMapSettings settings;
-    W.Ctx.Settings = &settings;
+    W.World.SetSettings(&settings);
     AddPatches(2);
     EXPECT_EQ(Lib.LoadDefault(), TPatchLib::NoLibFile);
     EXPECT_EQ(Lib.Count(), 2) << "a missing file changes nothing but the file name";

@@ -13,7 +13,7 @@ using namespace velcora::test;
 
 namespace {
 
-std::vector<uint8_t> DumpBytes(TPatchRec& rec, TPatchContext& ctx) {
+std::vector<uint8_t> DumpBytes(TPatchRec& rec, const TPatchContext& ctx) {
     TByteWriter out;
     rec.WriteDump(out, ctx);
     return out.Bytes();
@@ -69,14 +69,14 @@ TEST(DumpSizes, MeasuredSizesMustFitTheBuffer) {
 TEST(DumpSizes, MeasuredFromAStoredDump) {
     for (TModelClass modelClass :
          {TModelClass::Audity, TModelClass::Proteus, TModelClass::CommandStation}) {
-        TPatchWorld w(modelClass);
+        TTestWorld w(modelClass);
         TPatchRec rec;
         w.Fill(rec, {});
         EXPECT_EQ(TDumpSizes::Measure(rec.Dump()), w.Ctx.Sizes) << static_cast<int>(modelClass);
     }
     TPatchRec empty;
     EXPECT_FALSE(TDumpSizes::Measure(empty.Dump())) << "packets without F7";
-    TPatchWorld w;
+    TTestWorld w;
     TPatchRec shortFirst;
     w.Fill(shortFirst, {});
     shortFirst.Dump().Slot(1)[20] = 0xF7; // too short to hold the name
@@ -95,7 +95,7 @@ TEST(DumpSizes, TheHeaderByteCountSetsTheLastPacket) {
 TEST(PatchRec, SetNamePadsAndMarksEveryChecksum) {
     for (TModelClass modelClass :
          {TModelClass::Audity, TModelClass::Proteus, TModelClass::CommandStation}) {
-        TPatchWorld w(modelClass);
+        TTestWorld w(modelClass);
         TPatchRec rec;
         w.Fill(rec, {});
         rec.SetName("Pad:Warm", w.Ctx.Sizes);
@@ -141,7 +141,7 @@ TEST(PatchRec, NamesInTheDumpArePrintableSevenBitText) {
          " x?y?"}, // no-break space; letters without one
     };
     for (const auto& c : cases) {
-        TPatchWorld w;
+        TTestWorld w;
         TPatchRec rec;
         w.Fill(rec, {});
         rec.SetName(c.Typed, w.Ctx.Sizes);
@@ -154,7 +154,7 @@ TEST(PatchRec, NamesInTheDumpArePrintableSevenBitText) {
 }
 
 TEST(PatchRec, LongNameKeepsSixteenCharactersInTheDump) {
-    TPatchWorld w;
+    TTestWorld w;
     TPatchRec rec;
     w.Fill(rec, {});
     rec.SetName("Pad:Warm Strings Extra", w.Ctx.Sizes);
@@ -163,7 +163,7 @@ TEST(PatchRec, LongNameKeepsSixteenCharactersInTheDump) {
 }
 
 TEST(PatchRec, AddressingAndDeviceId) {
-    TPatchWorld w;
+    TTestWorld w;
     TPatchRec rec;
     TDumpSpec made;
     made.Low = 5;
@@ -178,7 +178,7 @@ TEST(PatchRec, AddressingAndDeviceId) {
     EXPECT_EQ(rec.Dump().Slot(0)[33], 0);
     EXPECT_EQ(rec.Dump().Slot(0)[34], 0);
 
-    w.Ctx.DeviceId = 0x10;
+    w.World.SetDeviceId(0x10);
     const auto bytes = DumpBytes(rec, w.Ctx);
     size_t start = 0;
     for (int p = 0; p < TDumpSizes::PacketCount; ++p) {
@@ -193,11 +193,11 @@ TEST(PatchRec, AddressingAndDeviceId) {
 }
 
 TEST(PatchRec, ReadDumpStampsTheCurrentUserBank) {
-    TPatchWorld w;
+    TTestWorld w;
     TDumpSpec made;
     made.High = 3;
     const auto bytes = MakeDump(w.Ctx.Sizes, made);
-    w.Ctx.CurUserBank = 1;
+    w.World.SetCurUserBank(1);
     TPatchRec rec;
     TByteReader in(bytes);
     ASSERT_EQ(rec.ReadDump(in, w.Ctx), TReadResult::Ok);
@@ -206,7 +206,7 @@ TEST(PatchRec, ReadDumpStampsTheCurrentUserBank) {
 }
 
 TEST(PatchData, ReadPacketsNamesTheFirstUnframedPacket) {
-    TPatchWorld w;
+    TTestWorld w;
     const auto good = MakeDump(w.Ctx.Sizes);
     size_t ends[8];
     size_t start = 0;
@@ -260,7 +260,7 @@ TEST(PatchData, SameIgnoringNameComparesExactlyTheDataRanges) {
         {"253-byte packet 7 last data byte", TModelClass::CommandStation, 7, -2, true},
     };
     for (const auto& c : cases) {
-        TPatchWorld w(c.ModelClass);
+        TTestWorld w(c.ModelClass);
         TPatchRec a;
         TPatchRec b;
         w.Fill(a, {});
@@ -281,7 +281,7 @@ TEST(PatchData, SameIgnoringNameComparesExactlyTheDataRanges) {
 TEST(PatchData, MarkedChecksumsNeverCount) {
     for (TModelClass modelClass :
          {TModelClass::Audity, TModelClass::Proteus, TModelClass::CommandStation}) {
-        TPatchWorld w(modelClass);
+        TTestWorld w(modelClass);
         TPatchRec a;
         TPatchRec b;
         w.Fill(a, {});
@@ -348,13 +348,13 @@ TEST(PatchRec, EmptyNotesAreSingleZeroBytes) {
 }
 
 TEST(PatchRec, InitCopiesTheBlankPatchOnceTheWorkspaceExists) {
-    TPatchWorld w;
+    TTestWorld w;
     TPatchRec rec;
-    w.Ctx.Creating = true;
+    w.World.SetCreating(true);
     rec.Init(w.Ctx);
     EXPECT_EQ(rec.Name(), TPatchRec::PlaceholderName);
     EXPECT_EQ(rec.Dump().Slot(1)[0], 0);
-    w.Ctx.Creating = false;
+    w.World.SetCreating(false);
     rec.SetNote(0, "x");
     rec.Init(w.Ctx);
     EXPECT_EQ(rec.Name(), w.Blank.Name());
@@ -364,7 +364,7 @@ TEST(PatchRec, InitCopiesTheBlankPatchOnceTheWorkspaceExists) {
 }
 
 TEST(CheckDumpFile, TellsWhatIsWrong) {
-    TPatchWorld w;
+    TTestWorld w;
     TTempDir dir;
     const auto good = MakeDump(w.Ctx.Sizes);
     TDumpSpec other;
@@ -396,7 +396,7 @@ TEST(CheckDumpFile, TellsWhatIsWrong) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        w.Ctx.QuietLoad = c.Quiet;
+        w.World.SetQuietLoad(c.Quiet);
         if (!c.Message.empty()) {
             w.Dialogs.ExpectMessage(c.Kind, c.Message);
         }
@@ -412,7 +412,7 @@ TEST(CheckDumpFile, TellsWhatIsWrong) {
 
 class SinglePatchFile : public ::testing::Test {
 protected:
-    TPatchWorld W;
+    TTestWorld W;
     TTempDir Dir;
     TPatchRec Edit;
 };
@@ -483,7 +483,7 @@ TEST_F(SinglePatchFile, QuietLoadSaysNothingAndEndsQuietMode) {
 TEST_F(SinglePatchFile, SaveWritesTheDumpAsHeldWithTheDeviceId) {
     W.Fill(Edit, {});
     Edit.SetPresetNumber(127, 127);
-    W.Ctx.DeviceId = 3;
+    W.World.SetDeviceId(3);
     const std::string path = Dir.File("p.syx");
     W.Dialogs.ExpectSave(msg::SavePatchTitle, path);
     EXPECT_EQ(Edit.SaveFileDialog("Patch.syx", W.Ctx), path);

@@ -29,7 +29,7 @@ std::string Fixture(const std::string& name) {
 
 TEST(RealDumps, AudityBankLoadsSlotBySlotWithItsOwnSizes) {
     REQUIRE_FIXTURE(path, "audity2000-user-bank0.syx");
-    TPatchWorld w(TModelClass::Audity);
+    TTestWorld w(TModelClass::Audity);
     TPatchBank bank(w.Ctx, 0, "User 0", true);
     w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
     ASSERT_TRUE(bank.LoadFileDialog());
@@ -48,7 +48,7 @@ TEST(RealDumps, AudityBankLoadsSlotBySlotWithItsOwnSizes) {
 
 TEST(RealDumps, AudityBankIsRefusedUnderTheProteusSizes) {
     REQUIRE_FIXTURE(path, "audity2000-user-bank0.syx");
-    TPatchWorld w(TModelClass::Proteus);
+    TTestWorld w(TModelClass::Proteus);
     TPatchBank bank(w.Ctx, 0, "User 0", true);
     w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
     w.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
@@ -65,7 +65,7 @@ TEST(RealDumps, SinglesOf253BytePacketModelsLoadWithTheirNames) {
     for (const auto& [name, patchName] : files) {
         REQUIRE_FIXTURE(path, name);
         SCOPED_TRACE(name);
-        TPatchWorld w(TModelClass::CommandStation);
+        TTestWorld w(TModelClass::CommandStation);
         TPatchRec edit;
         w.Dialogs.ExpectOpen(msg::LoadPatchTitle, path);
         ASSERT_EQ(edit.LoadFileDialog("Patch.syx", w.Ctx), path);
@@ -73,7 +73,7 @@ TEST(RealDumps, SinglesOf253BytePacketModelsLoadWithTheirNames) {
 
         // Saved as held: only the edit-buffer address and the device id are stamped.
         TTempDir dir;
-        w.Ctx.DeviceId = 0x22;
+        w.World.SetDeviceId(0x22);
         w.Dialogs.ExpectSave(msg::SavePatchTitle, dir.File("out.syx"));
         ASSERT_EQ(edit.SaveFileDialog("x", w.Ctx), dir.File("out.syx"));
         const auto raw = ReadBytes(path);
@@ -87,7 +87,7 @@ TEST(RealDumps, SinglesOf253BytePacketModelsLoadWithTheirNames) {
 
 TEST(RealDumps, RenamedCopyOfA253BytePacketDumpIsADuplicate) {
     REQUIRE_FIXTURE(path, "cs-p2500-0000.syx");
-    TPatchWorld w(TModelClass::CommandStation);
+    TTestWorld w(TModelClass::CommandStation);
     TPatchRec rec;
     const auto bytes = ReadBytes(path);
     TByteReader in(bytes);
@@ -103,7 +103,7 @@ TEST(RealDumps, RenamedCopyOfA253BytePacketDumpIsADuplicate) {
 TEST(RealDumps, SinglesOf253BytePacketModelsAreRefusedUnderOtherSizes) {
     REQUIRE_FIXTURE(path, "cs-composer-0000.syx");
     for (TModelClass modelClass : {TModelClass::Audity, TModelClass::Proteus}) {
-        TPatchWorld w(modelClass);
+        TTestWorld w(modelClass);
         TPatchBank bank(w.Ctx, 0, "User 0", true);
         w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
         w.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
@@ -118,7 +118,7 @@ TEST(RealDumps, SetupAndArpeggiatorDumpsAreRefusedByEveryLoader) {
              {TModelClass::Audity, TModelClass::Proteus, TModelClass::CommandStation}) {
             SCOPED_TRACE(std::string(name) + " class " +
                          std::to_string(static_cast<int>(modelClass)));
-            TPatchWorld w(modelClass);
+            TTestWorld w(modelClass);
             TPatchBank bank(w.Ctx, 0, "User 0", true);
             w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
             w.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
@@ -140,8 +140,8 @@ TEST(RealDumps, SetupAndArpeggiatorDumpsAreRefusedByEveryLoader) {
 
 TEST(RealDumps, BankSaveAndReloadChangeOnlyTheStampedBytes) {
     REQUIRE_FIXTURE(path, "audity2000-user-bank0.syx");
-    TPatchWorld w(TModelClass::Audity);
-    w.Ctx.DeviceId = 0x10;
+    TTestWorld w(TModelClass::Audity);
+    w.World.SetDeviceId(0x10);
     TPatchBank bank(w.Ctx, 2, "User 2", true);
     w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
     ASSERT_TRUE(bank.LoadFileDialog());
@@ -165,7 +165,7 @@ TEST(RealDumps, BankSaveAndReloadChangeOnlyTheStampedBytes) {
 
 TEST(RealDumps, LibraryRoundTripOfRealPatches) {
     REQUIRE_FIXTURE(path, "audity2000-user-bank0.syx");
-    TPatchWorld w(TModelClass::Audity);
+    TTestWorld w(TModelClass::Audity);
     TPatchBank bank(w.Ctx, 0, "User 0", false);
     const auto raw = ReadBytes(path);
     ASSERT_TRUE(bank.LoadBytes(raw));

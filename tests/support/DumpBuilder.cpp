@@ -8,27 +8,19 @@
 
 namespace velcora::test {
 
-TPatchWorld::TPatchWorld(TModelClass modelClass) {
-    Ctx.SetDefaultSizes(modelClass);
-    Ctx.ProbePatch = &Probe;
-    Ctx.ClipBank = &Clip;
+TTestWorld::TTestWorld(TModelClass modelClass) : World(Dialogs, modelClass) {
     TDumpSpec blank;
     blank.Seed = 999;
     blank.Name = "---:Blank       ";
     blank.Low = 127;
     blank.High = 127;
     Fill(Blank, blank);
-    Ctx.BlankPatch = &Blank;
 }
 
-void TPatchWorld::Fill(TPatchRec& rec, const TDumpSpec& made) {
+void TTestWorld::Fill(TPatchRec& rec, const TDumpSpec& made) {
     const auto bytes = MakeDump(Ctx.Sizes, made);
     TByteReader in(bytes);
-    const int saved = Ctx.CurUserBank;
-    Ctx.CurUserBank = made.High < 4 ? made.High : 0;
-    rec.ReadDump(in, Ctx);
-    Ctx.CurUserBank = saved;
-    if (made.High >= 4) {
+    if (rec.ReadDump(in, Ctx) == TReadResult::Ok) {
         rec.Dump().Slot(0)[8] = made.High;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DumpMaker.h"
-#include "PatchContext.h"
+#include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchrec.h"
 #include "ScriptedDialogs.h"
@@ -19,19 +19,19 @@ namespace velcora::test {
 void ExpectSameExceptStamped(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                              const TDumpSizes& sizes, bool loopFormToo = false);
 
-/// The patch layer's surroundings as the workspace will provide them: scripted dialogs, the
-/// context, a blank and a probe patch and the clipboard.
-struct TPatchWorld {
-    explicit TPatchWorld(TModelClass modelClass = TModelClass::Proteus);
+/// A patch world with scripted dialogs and a made-up blank patch, and short names for what
+/// the tests reach most: the context, the blank patch and the clipboard's slots.
+struct TTestWorld {
+    explicit TTestWorld(TModelClass modelClass = TModelClass::Proteus);
 
     /// Fills a record from a made-up dump as a file read would.
     void Fill(TPatchRec& rec, const TDumpSpec& made);
 
     TScriptedDialogs Dialogs;
-    TPatchContext Ctx{Dialogs};
-    TPatchRec Blank;
-    TPatchRec Probe;
-    TPatchBank Clip{Ctx, TPatchBank::ClipBankNumber, "Buffer", false};
+    TPatchWorld World;
+    const TPatchContext& Ctx = World.Context();
+    TPatchRec& Blank = World.Blank();
+    TPatchBank& Clip = World.Clipboard().Bank();
 };
 
 } // namespace velcora::test

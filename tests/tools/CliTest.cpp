@@ -4,6 +4,7 @@
 #include "DumpBuilder.h"
 #include "IniFile.h"
 #include "Midnam.h"
+#include "PatchWorld.h"
 #include "Patchlib.h"
 #include "SafeFile.h"
 #include "TempDir.h"
@@ -581,9 +582,8 @@ TEST_F(CliTest, ImportCreatesAndExtendsALibraryAndPrintsTheSummary) {
         Run({"import", lib, Dir.File("in/a.syx"), "--model", "Audity 2000", "--keep-duplicates"}),
         0);
     TScriptedDialogs dialogs;
-    TPatchContext ctx(dialogs);
-    ctx.SetDefaultSizes(TModelClass::Audity);
-    TPatchLib read(ctx);
+    const TPatchWorld world(dialogs, TModelClass::Audity);
+    TPatchLib read(world.Context());
     ASSERT_TRUE(read.LoadBytes(ReadBytes(lib)));
     ASSERT_EQ(read.Count(), 2);
     EXPECT_EQ(read.Patch(0).Name(), "Aud:One         ");

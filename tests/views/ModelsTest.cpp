@@ -32,7 +32,7 @@ protected:
             Lib.Add(rec);
         }
     }
-    TPatchWorld W;
+    TTestWorld W;
     TPatchLib Lib{W.Ctx};
     /// The library's listener, between it and the model.
     TLibraryFilter Rows{Lib};
@@ -142,8 +142,9 @@ TEST_F(ModelsTest, BankModelAnnouncesTheRowsThatChanged) {
     EXPECT_EQ(model.rowCount(), 128);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Patch (Type : Name)");
 
-    W.Fill(W.Clip.Slot(0), {});
-    W.Ctx.ClipCount = 1;
+    TPatchRec copied;
+    W.Fill(copied, {});
+    W.World.Clipboard().Take(copied);
     bank.Slot(9).SetSelected(true);
     bank.Paste(TInsertMode::Overwrite);
     bool sawRow9 = false;
