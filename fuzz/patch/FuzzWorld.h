@@ -22,10 +22,6 @@ struct TFuzzWorld {
     TPatchWorld World;
     const TPatchContext& Ctx = World.Context();
 };
-TPatchRec Blank;
-TPatchRec Probe;
-TPatchBank Clip{Ctx, TPatchBank::ClipBankNumber, "Buffer", false};
-};
 
 /// A property of the code broke: stop the fuzzer with a crash it reports.
 inline void Require(bool condition) {
