@@ -95,11 +95,11 @@ struct TRig {
         }
     }
     static std::vector<TBytes> DumpOf(TModelClass modelClass, const std::string& name) {
-        TDumpSpec spec;
-        spec.Name = name;
-        spec.Low = 5;
-        spec.High = 1;
-        return MakeOpenLoopPackets(TDumpSizes::ForModelClass(modelClass), spec);
+        TDumpSpec made;
+        made.Name = name;
+        made.Low = 5;
+        made.High = 1;
+        return MakeOpenLoopPackets(TDumpSizes::ForModelClass(modelClass), made);
     }
 
     TTempDir Dir;
@@ -255,11 +255,11 @@ TEST_F(TransfersTest, ARomPresetFetchedThroughTheEditBufferIsStoredAsThatPreset)
     EXPECT_TRUE(T->RomGet()) << "the ROM lists are disabled while it runs";
     T->StartGet(Rom, false);
     ASSERT_EQ(T->Running(), TRunning::Transfer);
-    TDumpSpec spec;
-    spec.Name = "Org:Full Draw   ";
-    spec.Low = EditBufferNumber;
-    spec.High = EditBufferNumber;
-    Receive(MakeOpenLoopPackets(Ctx.Sizes, spec));
+    TDumpSpec made;
+    made.Name = "Org:Full Draw   ";
+    made.Low = EditBufferNumber;
+    made.High = EditBufferNumber;
+    Receive(MakeOpenLoopPackets(Ctx.Sizes, made));
     EXPECT_EQ(Rom.Slot(0).Name(), "Org:Full Draw   ");
     const auto header = Rom.Slot(0).Dump().Slot(0);
     EXPECT_EQ(header[7], 0);
