@@ -74,10 +74,12 @@ protected:
     TPatchWorld World{Dialogs};
     const TPatchContext& Ctx = World.Context();
     TIniFile Ini{Dir.File("Velcora.INI")};
-    TVirtualMidiDriver Driver;
-    std::unique_ptr<TSynthSession> S;
+    // What the synth device was sent outlives the driver, whose thread may still be delivering
+    // the last message queued while the fixture goes down.
     std::mutex SentLock;
     std::vector<TBytes> Sent;
+    TVirtualMidiDriver Driver;
+    std::unique_ptr<TSynthSession> S;
     int Offered = 0;
     bool LetLeave = false;
 };

@@ -38,10 +38,11 @@ protected:
         return FReceived;
     }
 
-    TVirtualMidiDriver FDriver;
-    int FSink = 0;
+    // Declared before the driver so that they outlive its thread, which may still deliver.
     std::mutex FLock;
     std::vector<Bytes> FReceived;
+    TVirtualMidiDriver FDriver;
+    int FSink = 0;
     std::unique_ptr<TMidiOutput> FPort;
 };
 
