@@ -261,19 +261,30 @@ protected:
             name->selectAll();
             QTest::keyClicks(name, QString::fromStdString(path));
             QTest::keyClick(name, Qt::Key_Return);
-            // The Enter may only have closed the name box's completion list.
-            QTimer::singleShot(1000, dialog, [dialog, name] {
-                if (dialog->isVisible()) {
-                    QTest::keyClick(name, Qt::Key_Return);
+            // The Enter may only have closed the name box's completion list, or picked one of
+            // its entries; on a loaded machine the list can come late more than once. Until the
+            // dialog goes (the timer goes with it), the path is put back and Enter pressed again.
+            auto* again = new QTimer(dialog);
+            again->setInterval(1000);
+            const QString wanted = QString::fromStdString(path);
+            QObject::connect(again, &QTimer::timeout, dialog, [dialog, name, wanted] {
+                if (!dialog->isVisible()) {
+                    return;
                 }
+                if (name->text() != wanted) {
+                    name->setText(wanted);
+                }
+                QTest::keyClick(name, Qt::Key_Return);
             });
+            again->start();
         });
         // A dialog that does not take the name ends the wait rather than the test run.
         QTimer giveUp;
         giveUp.setSingleShot(true);
         QObject::connect(&giveUp, &QTimer::timeout, [] {
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "the file dialog stayed open";
+                ADD_FAILURE() << "the file dialog \"" << dialog->windowTitle().toStdString()
+                              << "\" stayed open";
                 dialog->reject();
             }
         });
