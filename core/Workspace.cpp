@@ -29,9 +29,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     : FWorld(dialogs), FIni(iniPath), FSession(FCtx, FIni, driver, SessionHooks()),
       FStartDir(startDir), FDocumentsDir(documentsDir), FView(view) {
     FWorld.SetCreating(true);
-    FReqTimer.setInterval(500);
-    QObject::connect(&FReqTimer, &QTimer::timeout, &FReqTimer,
-                     [this] { RunGuarded([this] { ReqTimerTimer(); }); });
+    MakeSynthSetup();
     if (!FStartDir.empty() && FStartDir.back() != '/') {
         FStartDir.push_back('/');
     }
@@ -58,8 +56,27 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
 
 TWorkspace::~TWorkspace() = default;
 
-void TWorkspace::ReopenSynthInput() {
-    FSession.ReopenSynthInput();
+void TWorkspace::MakeSynthSetup() {
+    TSetupHooks setup;
+    setup.LookForSynth = [this] { bCheckIdClick(); };
+    setup.SetSendInterval = [this](int milliseconds) { FTransfers->SetSendInterval(milliseconds); };
+    setup.Guarded = [this](const std::function<void()>& command) { RunGuarded(command); };
+    FSetup =
+        std::make_unique<TSetupCommands>(FWorld, FSession, FIni, FSection, FView, std::move(setup));
+
+    TIdentificationHooks id;
+    id.Running = [this] { return Running(); };
+    id.Dirty = [this] { return Dirty(); };
+    id.BuildWorkFolders = [this](TModelClass modelClass) { BuildWorkFolders(modelClass); };
+    id.LoadChosenBlank = [this] { return FSetup->LoadChosenBlank(); };
+    id.ReloadWorkspace = [this] { ReloadWorkspace(); };
+    id.ShowChosenBlank = [this] { FSetup->ShowChosenBlank(); };
+    id.SetSendInterval = [this](int milliseconds) { FTransfers->SetSendInterval(milliseconds); };
+    id.LoadEndBanks = [this](const std::string& path) { return LoadEndBanks(path); };
+    id.ChooseRom = [this](int index) { cbROMListChange(index); };
+    id.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
+    FIdent = std::make_unique<TIdentification>(FWorld, FSession, FIni, FSection, FFolders, FView,
+                                               std::move(id));
 }
 
 TUserBanks TWorkspace::UserBanks() {
@@ -262,7 +279,7 @@ TWorkspaceStatus TWorkspace::Status() const {
     s.SynthOutput = FSession.PortStatus(TPort::SynthOutput);
     s.KbdInput = FSession.PortStatus(TPort::KbdInput);
     s.Dirty = Dirty();
-    s.BlankName = FBlankName;
+    s.BlankName = FSetup->BlankName();
     s.EditFile = FSynth.FileNames[TSynth::EditFile];
     s.LibFilter = FLibraryFilter->Text();
     s.LibVisibleCount = FLibraryFilter->VisibleCount();

@@ -4,6 +4,7 @@
 #include "AuditionPacer.h"
 #include "BankViewsController.h"
 #include "EndBanks.h"
+#include "Identification.h"
 #include "IniFile.h"
 #include "IniSection.h"
 #include "LibraryFilter.h"
@@ -14,6 +15,7 @@
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
+#include "SetupCommands.h"
 #include "Synth.h"
 #include "SynthSession.h"
 #include "Transfers.h"
@@ -52,7 +54,6 @@ public:
     using TRxMode = TTransfers::TRxMode;
     /// Index of the tab or the modified flag of the ROM bank in the bank panel.
     static constexpr int RomTab = 4;
-    static inline const std::string DefaultBlankFile = "int_Blank Preset.SYX";
     /// What a fetch that waited in vain for a dump says.
     static inline const std::string TimedOutWarning = TTransfers::TimedOutWarning;
 
@@ -92,7 +93,7 @@ public:
     TDirtyFlags Dirty() const;
     /// Stops and closes the synth input port unless closed, then opens and starts it again
     /// (when a device is selected for it).
-    void ReopenSynthInput();
+    void ReopenSynthInput() { FSession.ReopenSynthInput(); }
     IWorkspaceView& View() { return FView; }
 
     // Receiving (the synth input port's events run these on the GUI thread).
@@ -106,14 +107,10 @@ public:
     void ReceiveSysex(std::span<const uint8_t> message);
     /// Offers the receive buffer to the handlers of the replies awaited.
     void DispatchSysex();
-    /// The Device Inquiry reply: the synth record takes model, version and device id, then
-    /// the workspace is built for that model (after the person agreed, when another synth
-    /// answered while work is unsaved). False when the message is not the reply.
-    bool HandleIdentity(std::span<const uint8_t> message);
-    /// The ROM list; the first E-mu message uses up the expectation, reply or not.
-    bool HandleHwConfig(std::span<const uint8_t> message);
-    /// The synth's basic channel; used up like the ROM list's expectation.
-    bool HandleChannel(std::span<const uint8_t> message);
+    // The synth's answers about itself (TIdentification).
+    bool HandleIdentity(std::span<const uint8_t> m) { return FIdent->HandleIdentity(m); }
+    bool HandleHwConfig(std::span<const uint8_t> m) { return FIdent->HandleHwConfig(m); }
+    bool HandleChannel(std::span<const uint8_t> m) { return FIdent->HandleChannel(m); }
     /// One packet of a preset dump, for the transfers to gather (see TTransfers).
     bool HandlePresetDump(std::span<uint8_t> message);
     bool HandleCancel(std::span<const uint8_t> message);
@@ -192,8 +189,7 @@ public:
     TPatchBank& Clipboard() { return FWorld.Clipboard().Bank(); }
     /// One option group's item chosen by the person; its key is written at once.
     void ChooseOption(TOptionGroups::TGroup group, int item);
-    /// How the pause after each message waits; the program blocks, tests record it.
-    void SetPause(std::function<void(int milliseconds)> pause);
+    void SetPause(std::function<void(int)> pause) { FSetup->SetPause(std::move(pause)); }
 
     // The bank panel: tabs and the ROM tab's choices.
     /// The bank tab chosen by the person: 0..3 a user bank, RomTab the ROM bank. A user tab
@@ -243,43 +239,24 @@ public:
     /// characters, ":", the name, spaces.
     static std::string ComposeName(const std::string& category, const std::string& name);
 
-    // The MIDI setup dialog.
-    /// The entries of the port's list: the devices in device order, then "None". Asks the
-    /// driver anew; the choices and the status take their entries from the lists as last asked.
-    std::vector<std::string> PortEntries(TPort port) const;
-    /// The port's list as last asked (asked now when it never was): the list a choice's
-    /// entry counts in.
-    const std::vector<std::string>& ShownEntries(TPort port) const;
-    /// The entry of the list whose text matches (letter case ignored, first match), else the
-    /// index of "None".
-    static int EntryIndex(const std::vector<std::string>& entries, const std::string& text);
-    /// Opens the ports named in the MidiDevices section, as the setup dialog's creation does,
-    /// then looks for the synth.
-    void OpenSavedPorts();
-    /// The person chose an entry of a port's list as last asked (the last one is "None"); the
-    /// port opens the device of that name. A port that fails to open stays closed; its error
-    /// is shown and its key keeps its old value.
-    void lbMidiInClick(int entry);
-    void lbMidiOutClick(int entry);
-    void lbKbdInClick(int entry);
-    /// "Look for Synth": the Device Inquiry, and the edit buffer half a second later.
-    /// Refused with a warning while a transfer runs: the answer rebuilds the workspace.
-    void bCheckIdClick();
-    void ReqTimerTimer();
-    /// The Device Inquiry alone, as the splash window's schedule sends it; not while a
-    /// transfer runs, since the answer rebuilds the workspace.
-    void RequestIdentity();
-    /// The initial parameter message, sent once when the synth is first seen identified.
-    void SendInitParam();
-    /// Chooses the blank patch's file; a file that does not suit the synth changes nothing.
-    void bBlankFileClick();
-    /// The pauses, clamped to 0..TSynth::MaxPause; written to the synth's section only once
-    /// a synth has been identified.
-    void SetTimeBetweenSysex(int milliseconds);
-    void SetTimeBetweenPatches(int milliseconds);
-    /// Writes the chosen devices' names, as the setup dialog does when it is destroyed;
-    /// nothing when the devices are not remembered (SetRememberDevices).
-    void WriteDeviceChoices();
+    // The MIDI setup dialog (TSetupCommands) and the search for the synth (TIdentification).
+    std::vector<std::string> PortEntries(TPort port) const { return FSetup->PortEntries(port); }
+    const std::vector<std::string>& ShownEntries(TPort p) const { return FSetup->ShownEntries(p); }
+    static int EntryIndex(const std::vector<std::string>& entries, const std::string& text) {
+        return TSetupCommands::EntryIndex(entries, text);
+    }
+    void OpenSavedPorts() { FSetup->OpenSavedPorts(); }
+    void lbMidiInClick(int entry) { FSetup->lbMidiInClick(entry); }
+    void lbMidiOutClick(int entry) { FSetup->lbMidiOutClick(entry); }
+    void lbKbdInClick(int entry) { FSetup->lbKbdInClick(entry); }
+    void bCheckIdClick() { FIdent->bCheckIdClick(); }
+    void ReqTimerTimer() { FIdent->ReqTimerTimer(); }
+    void RequestIdentity() { FIdent->RequestIdentity(); }
+    void SendInitParam() { FIdent->SendInitParam(); }
+    void bBlankFileClick() { FSetup->bBlankFileClick(); }
+    void SetTimeBetweenSysex(int milliseconds) { FSetup->SetTimeBetweenSysex(milliseconds); }
+    void SetTimeBetweenPatches(int milliseconds) { FSetup->SetTimeBetweenPatches(milliseconds); }
+    void WriteDeviceChoices() { FSetup->WriteDeviceChoices(); }
     /// Whether a device chosen in a port's list is written to the settings file at once (on
     /// by default, as the setup dialog remembers its choices). A run that picks its ports
     /// for itself alone, the command-line program's, turns it off and so leaves the devices
@@ -418,7 +395,7 @@ public:
 
     // Checked sends: each packet of a send waits for the synth's acknowledgement.
     /// The send mode chosen in the setup dialog, stored in the synth's section.
-    void SetCheckedSends(bool on);
+    void SetCheckedSends(bool on) { FSetup->SetCheckedSends(on); }
     /// What a checked send reports at its end: "Sent 127 of 128; slot 42 was not
     /// acknowledged"; just "Sent 128 of 128" when every patch was.
     static std::string CheckedSendReport(int sent, int total, const std::vector<int>& unacked);
@@ -457,15 +434,13 @@ public:
         BadBytes, ///< the bytes are not a bank file or a single-patch file of the synth's
         Refused   ///< another transfer or an import runs (an import says so in a warning)
     };
-    /// Whether the port's list holds a device of that name (letter case aside, as the setup
-    /// dialog matches saved names); "None" is not a device.
-    bool DeviceListed(TPort port, const std::string& name) const;
-    /// Opens the named device on a port (SynthInput, SynthOutput or KbdInput) as a choice in
-    /// its list does, but for this run alone: from now on no device choice is written to the
-    /// settings file. False when the device is not listed; whether it opened, Status() says.
-    bool UseDeviceForRun(TPort port, const std::string& name);
-    /// "Look for Synth": the Device Inquiry, and the edit-buffer request after it.
-    void LookForSynth();
+    bool DeviceListed(TPort p, const std::string& name) const {
+        return FSetup->DeviceListed(p, name);
+    }
+    bool UseDeviceForRun(TPort p, const std::string& name) {
+        return FSetup->UseDeviceForRun(p, name);
+    }
+    void LookForSynth() { FIdent->bCheckIdClick(); }
     /// Ends the running transfer or import as the cancel button does.
     void CancelTransfer();
     /// Fetches user bank 0..3 whole from the synth; it becomes the current user bank.
@@ -510,14 +485,9 @@ private:
     TLoadMethod FLoadMethod = TLoadMethod::DirectRom;
 
     int FRomIndex = 0;
-    std::string FBlankName;
 
     /// Tests read the transfer machine's bookkeeping through it, never write it.
     friend struct TWorkspaceProbe;
-
-    /// Reads a single-patch file into the blank patch; a file that does not frame at the
-    /// synth's sizes leaves it as it was and answers false.
-    bool LoadBlankFile(const std::string& path);
 
     /// All Sound Off, then a copy of the patch addressed to the synth's edit buffer, its
     /// messages paced on the event loop; the patch itself keeps its bytes.
@@ -546,8 +516,10 @@ private:
 
     std::array<bool, 5> FBankDirty{}; ///< user banks 0..3, then the ROM bank
     IWorkspaceView& FView;
-    /// The setup dialog's request timer: the edit-buffer request that follows a search.
-    QTimer FReqTimer;
+    // Finding the synth, and the setup dialog's commands; made with the workspace.
+    std::unique_ptr<TSetupCommands> FSetup;
+    std::unique_ptr<TIdentification> FIdent;
+    void MakeSynthSetup();
 
     /// The last press in a bank view or the library grid: a click without one is a keyboard
     /// move's.

@@ -13,35 +13,6 @@ bool IsUserBank(int bank, size_t count) {
 
 } // namespace
 
-bool TWorkspace::DeviceListed(TPort port, const std::string& name) const {
-    const std::vector<std::string> entries = PortEntries(port);
-    return EntryIndex(entries, name) + 1 < static_cast<int>(entries.size());
-}
-
-bool TWorkspace::UseDeviceForRun(TPort port, const std::string& name) {
-    if (!DeviceListed(port, name)) {
-        return false;
-    }
-    SetRememberDevices(false);
-    const int entry = EntryIndex(ShownEntries(port), name);
-    switch (port) {
-    case TPort::SynthInput:
-        lbMidiInClick(entry);
-        break;
-    case TPort::SynthOutput:
-        lbMidiOutClick(entry);
-        break;
-    case TPort::KbdInput:
-        lbKbdInClick(entry);
-        break;
-    }
-    return true;
-}
-
-void TWorkspace::LookForSynth() {
-    bCheckIdClick();
-}
-
 void TWorkspace::CancelTransfer() {
     bbCancelGetClick();
 }

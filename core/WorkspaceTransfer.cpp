@@ -74,13 +74,6 @@ void TWorkspace::FailTransfer(const std::string& text) {
     FCtx.Dialogs.MessageBox(TMessageKind::Error, text, TButtons::Ok);
 }
 
-void TWorkspace::SetCheckedSends(bool on) {
-    FSynth.CheckedSends = on;
-    if (!FSynth.Section.empty()) {
-        FIni.WriteInteger(FSynth.Section, "CheckedSends", on ? 1 : 0);
-    }
-}
-
 std::string TWorkspace::CheckedSendReport(int sent, int total, const std::vector<int>& unacked) {
     return TTransfers::CheckedSendReport(sent, total, unacked);
 }

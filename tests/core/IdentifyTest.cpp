@@ -125,7 +125,7 @@ TEST_F(IdentifyTest, EveryModelOfTheTableSetsUpItsWorkspace) {
         EXPECT_EQ(ws->Settings().ReadInteger(section, "TotalSize", 0), c.Total);
         EXPECT_EQ(ws->Settings().ReadInteger(section, "Block7Size", 0),
                   ws->Context().Sizes.BlockSize(7));
-        EXPECT_EQ(ws->Synth().FileNames[TSynth::BlankFile], TWorkspace::DefaultBlankFile);
+        EXPECT_EQ(ws->Synth().FileNames[TSynth::BlankFile], TSetupCommands::DefaultBlankFile);
     }
 }
 

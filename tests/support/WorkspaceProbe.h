@@ -31,7 +31,7 @@ struct TWorkspaceProbe {
     const TMidiOutput* SynthOutput() const { return W.Session().SynthOutput(); }
 
     /// The search's edit-buffer request waits on it.
-    const QTimer& ReqTimer() const { return W.FReqTimer; }
+    const QTimer& ReqTimer() const { return W.FIdent->ReqTimer(); }
     /// The longest message the receive buffer takes.
     static constexpr size_t RxBufferSize() { return TSynthSession::RxBufferSize; }
 
