@@ -37,14 +37,16 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
 
     FEditPatch = std::make_unique<TPatchRec>();
     FLib = std::make_unique<TPatchLib>(FCtx);
-    FLibraryFilter = std::make_unique<TLibraryFilter>(*FLib);
-    MakeLibraryGrid();
+    FImportRun = std::make_unique<TImportRun>(FCtx, *FLib, FIni, FView, ImportHooks());
     for (int n = 0; n < 4; ++n) {
         FUserBank[static_cast<size_t>(n)] =
             std::make_unique<TPatchBank>(FCtx, n, "User " + std::to_string(n), true);
     }
     FRomBank = std::make_unique<TPatchBank>(FCtx, TPatchBank::RomBankNumber, "ROM", true);
     FWorld.SetSettings(&FSection);
+    FLibrary = std::make_unique<TLibraryCommands>(
+        TLibraryRecords{FCtx, *FLib, UserBanks(), *FRomBank, *FEditPatch}, FView, FViewPress,
+        LibraryHooks());
     MakeBankViews();
     FTransfers = std::make_unique<TTransfers>(
         TTransferRecords{FWorld, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch},
@@ -77,6 +79,40 @@ void TWorkspace::MakeSynthSetup() {
     id.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
     FIdent = std::make_unique<TIdentification>(FWorld, FSession, FIni, FSection, FFolders, FView,
                                                std::move(id));
+}
+
+TLibraryHooks TWorkspace::LibraryHooks() {
+    TLibraryHooks h;
+    h.Running = [this] { return Running(); };
+    h.RomTabShowing = [this] { return FBankViews->Tab() == RomTab; };
+    h.UserToLibMarkedOnly = [this] { return FOptions.UserToLib == 1; };
+    h.TransferOn = [this](const TPatchBank& bank) { return TransferOn(bank); };
+    h.MarkDirty = [this](const TPatchBank& bank) { MarkDirty(bank); };
+    h.CommitUndoStep = [this](const std::string& label) { CommitUndoStep(label); };
+    h.AbsorbUndoState = [this] { AbsorbUndoState(); };
+    h.Audition = [this](const TPatchRec& patch) { RunGuarded([&] { AuditionCopy(patch); }); };
+    h.ForgetRomFetch = [this] { FTransfers->ForgetRomGet(); };
+    h.LeaveBanks = [this] {
+        FBankViews->DeselectAll();
+        UpdateSelectionButtons();
+        FBankViews->FocusLibrary();
+    };
+    h.HistoryKey = [this](int key, TShiftState shift) { HistoryKey(key, shift); };
+    return h;
+}
+
+TImportHooks TWorkspace::ImportHooks() {
+    TImportHooks h;
+    h.Running = [this] { return Running(); };
+    h.Started = [this] { FTransfers->ImportStarted(); };
+    h.Ended = [this] { FTransfers->ImportEnded(); };
+    h.EnableCommands = [this] { EnableCommands(); };
+    h.ShowMixAndMorph = [this] { FLibrary->ShowMixMorph(); };
+    h.ReapplyFilter = [this] { FLibrary->ReapplyFilter(); };
+    h.ScrollToEnd = [this] { FLibrary->ScrollToEnd(); };
+    h.CommitUndoStep = [this](const std::string& label) { CommitUndoStep(label); };
+    h.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
+    return h;
 }
 
 TUserBanks TWorkspace::UserBanks() {
@@ -255,7 +291,7 @@ TWorkspaceStatus TWorkspace::Status() const {
     s.AwaitingDump = FTransfers->AwaitingDump();
     s.Running = Running();
     s.TransferRunning = Running() == TRunning::Transfer;
-    ImportStatus(s);
+    FImportRun->Status(s);
     CommandStates(s);
     s.OutputPending = FSession.OutputPending();
     s.Tab = FBankViews->Tab();
@@ -270,19 +306,19 @@ TWorkspaceStatus TWorkspace::Status() const {
     s.CheckedSends = FSynth.CheckedSends;
     s.RenameBoxShowing = FBankViews->RenameBoxShowing();
     s.PressedInView = FViewPress.Pending();
-    s.GridEditorShowing = FLibGrid->EditorShowing();
+    s.GridEditorShowing = FLibrary->Grid().EditorShowing();
     s.UndoText = FUndo.UndoText();
     s.RedoText = FUndo.RedoText();
-    s.LibSortColumn = FLibGrid->SortColumn();
-    s.LibSortDescending = FLibGrid->SortDescending();
+    s.LibSortColumn = FLibrary->Grid().SortColumn();
+    s.LibSortDescending = FLibrary->Grid().SortDescending();
     s.SynthInput = FSession.PortStatus(TPort::SynthInput);
     s.SynthOutput = FSession.PortStatus(TPort::SynthOutput);
     s.KbdInput = FSession.PortStatus(TPort::KbdInput);
     s.Dirty = Dirty();
     s.BlankName = FSetup->BlankName();
     s.EditFile = FSynth.FileNames[TSynth::EditFile];
-    s.LibFilter = FLibraryFilter->Text();
-    s.LibVisibleCount = FLibraryFilter->VisibleCount();
+    s.LibFilter = FLibrary->Filter().Text();
+    s.LibVisibleCount = FLibrary->Filter().VisibleCount();
     return s;
 }
 

@@ -5,8 +5,10 @@
 #include "BankViewsController.h"
 #include "EndBanks.h"
 #include "Identification.h"
+#include "ImportRun.h"
 #include "IniFile.h"
 #include "IniSection.h"
+#include "LibraryCommands.h"
 #include "LibraryFilter.h"
 #include "LibraryGridController.h"
 #include "LoadMethod.h"
@@ -35,8 +37,6 @@
 #include <vector>
 
 namespace velcora {
-
-class TLibraryImport;
 
 class IDialogs;
 class IMidiDriver;
@@ -184,7 +184,7 @@ public:
     const TPatchRec& BlankPatch() const { return FWorld.Blank(); }
     TPatchLib& Library() { return *FLib; }
     /// Which library patches show under the filter; the grid's model listens to it.
-    TLibraryFilter& LibraryFilter() { return *FLibraryFilter; }
+    TLibraryFilter& LibraryFilter() { return FLibrary->Filter(); }
     TPatchBank& RomBank() { return *FRomBank; }
     TPatchBank& Clipboard() { return FWorld.Clipboard().Bank(); }
     /// One option group's item chosen by the person; its key is written at once.
@@ -266,49 +266,34 @@ public:
     /// The last entry of every port list.
     static inline const std::string NoDevice = TSynthSession::NoDevice;
 
-    // The library grid. Rows are the grid's: 0 the title row, row r (1..) the library's
-    // patch r - 1; -1 outside the rows. Columns 0 Type, 1 Name, 2..4 Note 1..3.
-    /// A mouse press in the grid: the title row sorts; the right button auditions an unmarked
-    /// row or opens the library menu over a marked one.
-    void sgLibMouseDown(TMouseButton button, TShiftState shift, int column, int row);
-    /// The click the grid raises after a left press: selection by the press's keys.
-    void sgLibClick();
-    void sgLibDblClick(int row);
-    /// A key pressed in the grid whose current row is row. True when the key was a command
-    /// of the program; the grid still moves its current row for Up and Down.
-    bool sgLibKeyDown(int key, TShiftState shift, int row);
-    void pmLibEditClick();
-    void pmLibCopyClick();
-    void pmLibPasteClick();
-    void pmLibDeleteClick();
-    void pmLibSwapClick();
-    /// A key released in the in-cell editor holding text: Escape discards, Enter applies.
-    void eGridEditKeyUp(const std::string& text, int key);
-    /// The menu key (or Shift+F10) in the grid whose current cell is (column, row): the
-    /// library menu opens over that row as for a right press on a marked row; an unmarked row
-    /// is first marked as a plain click marks it.
-    void sgLibMenuKey(int column, int row);
-    void bbLoadLibClick();
-    void bbSaveLibClick();
-    void bbDeDupClick();
-    void bbMixPatchesClick();
-    void bbMorphPatchesClick();
-    void bbUserToLibClick();
-    void bbRomToLibClick();
-    void bbEditToLibClick();
-    /// The library tabs: 0 " Patch Library ", 1 "New Library" (a command).
-    void pcPatchChange(int page);
-    static inline const std::string NoDuplicates = "No duplicate patches \n(ignoring patch names)";
-    /// The question before the duplicates found are deleted.
-    static std::string DuplicatesQuestion(int count);
-    /// What adding to a full library says: how many patches found no room.
-    static std::string LibraryFullText(int leftOut);
-    /// What the commands that change the library say while an import adds to it.
-    static inline const std::string LibraryDuringImport =
-        "An import is running.\nWait for it to end, or cancel it, before changing the library.";
-    static inline const std::string GenerateDuringTransfer =
-        "A transfer is running.\nWait for it to end, or cancel it, before filling its bank with "
-        "Mix or Morph.";
+    // The library grid (TLibraryGridController). Rows are the grid's: 0 the title row, row r
+    // (1..) the library's patch r - 1; -1 outside the rows. Columns 0 Type, 1 Name, 2..4
+    // Note 1..3.
+    void sgLibMouseDown(TMouseButton button, TShiftState shift, int column, int row) {
+        FLibrary->Grid().MouseDown(button, shift, column, row);
+    }
+    void sgLibClick() { FLibrary->Grid().Click(); }
+    void sgLibDblClick(int row) { FLibrary->Grid().DoubleClick(row); }
+    bool sgLibKeyDown(int key, TShiftState shift, int row) {
+        return FLibrary->Grid().KeyDown(key, shift, row);
+    }
+    void pmLibEditClick() { FLibrary->Grid().EditClick(); }
+    void pmLibCopyClick() { FLibrary->Grid().CopyClick(); }
+    void pmLibPasteClick() { FLibrary->Grid().PasteClick(); }
+    void pmLibDeleteClick() { FLibrary->Grid().DeleteClick(); }
+    void pmLibSwapClick() { FLibrary->Grid().SwapClick(); }
+    void eGridEditKeyUp(const std::string& text, int key) { FLibrary->Grid().EditKeyUp(text, key); }
+    void sgLibMenuKey(int column, int row) { FLibrary->Grid().MenuKey(column, row); }
+    // The library's buttons (TLibraryCommands).
+    void bbLoadLibClick() { FLibrary->Load(); }
+    void bbSaveLibClick() { FLibrary->Save(); }
+    void bbDeDupClick() { FLibrary->DeleteDuplicates(); }
+    void bbMixPatchesClick() { FLibrary->Mix(); }
+    void bbMorphPatchesClick() { FLibrary->Morph(); }
+    void bbUserToLibClick() { FLibrary->AddUserBank(); }
+    void bbRomToLibClick() { FLibrary->AddRomBank(); }
+    void bbEditToLibClick() { FLibrary->AddEditBuffer(); }
+    void pcPatchChange(int page) { FLibrary->PageChange(page); }
 
     // The bank views: selection, audition, navigation and the editing commands. A view is
     // named by its tab: 0..3 the user banks' views, RomTab the ROM view. A slot of -1 stands
@@ -373,25 +358,16 @@ public:
     /// Bytes of patch contents the history holds (each shared snapshot once).
     size_t UndoHistoryBytes() const { return FUndo.SnapshotBytes(); }
 
-    // The library filter. Rows are the grid's, as for the grid's commands.
-    /// The text typed in the filter field: rows whose type, name or notes hold every word of
-    /// it (letter case ignored) stay visible. Marks on rows it hides are cleared.
-    void edLibFilterChange(const std::string& text);
-    /// Applies the filter again after the library changed under it.
-    void ReapplyLibraryFilter();
-    /// Whether a grid row shows under the filter (the title row always does).
-    bool LibRowVisible(int row) const;
+    // The library filter (TLibraryCommands).
+    void edLibFilterChange(const std::string& text) { FLibrary->SetFilterText(text); }
+    void ReapplyLibraryFilter() { FLibrary->ReapplyFilter(); }
+    bool LibRowVisible(int row) const { return FLibrary->RowVisible(row); }
 
-    // Importing preset collections into the library.
-    /// "Import...": files or a folder chosen in a dialog.
-    void bbImportLibClick();
-    /// Files and folders dropped on the library grid (folders are searched recursively).
-    void ImportPaths(const std::vector<std::string>& paths);
-    /// "Import..." as a folder: one folder chosen in a dialog, searched recursively.
-    void bbImportFolderClick();
-    /// The import option "Skip duplicates" (a preset equal to one in the library apart from
-    /// its name is not added again); kept in the settings.
-    void cbImportSkipDuplicatesClick(bool on);
+    // Importing preset collections into the library (TImportRun).
+    void bbImportLibClick() { FImportRun->ChooseFiles(); }
+    void ImportPaths(const std::vector<std::string>& paths) { FImportRun->ImportPaths(paths); }
+    void bbImportFolderClick() { FImportRun->ChooseFolder(); }
+    void cbImportSkipDuplicatesClick(bool on) { FImportRun->SetSkipDuplicates(on); }
 
     // Checked sends: each packet of a send waits for the synth's acknowledgement.
     /// The send mode chosen in the setup dialog, stored in the synth's section.
@@ -412,11 +388,6 @@ public:
         TBankViewsController::DeleteDuringTransfer;
     static inline const std::string& RenameDuringTransfer =
         TBankViewsController::RenameDuringTransfer;
-    /// What starting a transfer says while an import runs, and the reverse.
-    static inline const std::string TransferDuringImport =
-        "An import is running.\nWait for it to end, or cancel it, before starting a transfer.";
-    static inline const std::string ImportDuringImport =
-        "An import is running.\nWait for it to end, or cancel it, before importing more.";
     /// The questions asked before closing while a job runs.
     static inline const std::string CloseDuringTransfer =
         "A transfer is running. Cancel it and close?";
@@ -502,17 +473,11 @@ private:
         [this](const std::function<void()>& step) { RunGuarded(step); }};
     /// Whether a transfer is walking the bank's list of slots.
     bool TransferOn(const TPatchBank& bank) const;
-    /// Shows the warning and answers true when an import runs (the library commands' check).
-    bool RefusedDuringImport();
     /// Whether a transfer must not start now: another job runs. An import says so in a
     /// warning; a transfer running already is refused without one (its buttons are disabled).
     bool TransferRefused();
     /// The enabled states of the commands, as Status() reports them.
     void CommandStates(TWorkspaceStatus& s) const;
-    /// Mix and Morph as the last click in the library left them (see MixEnabled).
-    bool FMixOn = false;
-    bool FMorphOn = false;
-    void SetMixMorph(bool mix, bool morph);
 
     std::array<bool, 5> FBankDirty{}; ///< user banks 0..3, then the ROM bank
     IWorkspaceView& FView;
@@ -532,17 +497,10 @@ private:
     std::unique_ptr<TBankViewsHost, TBankViewsHostEnd> FBankViewsHost;
     std::unique_ptr<TBankViewsController> FBankViews;
 
-    // The library grid (WorkspaceLibrary.cpp): its controller, and what it asks of the run.
-    class TLibraryGridHost;
-    struct TLibraryGridHostEnd {
-        void operator()(TLibraryGridHost* host) const;
-    };
-    std::unique_ptr<TLibraryGridHost, TLibraryGridHostEnd> FLibGridHost;
-    std::unique_ptr<TLibraryGridController> FLibGrid;
-    /// Makes the library grid's controller over the library and its filter (creation).
-    void MakeLibraryGrid();
-    /// Adds a bank's slots (only the marked ones when onlyMarked) to the library.
-    void AddBankToLibrary(TPatchBank& bank, bool onlyMarked);
+    // The library's commands, its filter and the grid's controller; made once the banks
+    // exist, gone before them and the library.
+    std::unique_ptr<TLibraryCommands> FLibrary;
+    TLibraryHooks LibraryHooks();
 
     /// The ROM bank's origin and the names it had then (see RomBankOrigin).
     std::optional<TRomBankOrigin> FRomOrigin;
@@ -577,25 +535,9 @@ private:
     /// recorded contents without a step, and the marks it cleared are noted as saved.
     void AbsorbUndoState();
 
-    // The library filter (WorkspaceLibraryFilter.cpp): made with the library, whose
-    // listener it is, and gone before it.
-    std::unique_ptr<TLibraryFilter> FLibraryFilter;
-
-    // Importing (WorkspaceImport.cpp).
-    /// The import under way, one file after the other on the import timer; none between
-    /// imports.
-    struct TImportEnd {
-        void operator()(TLibraryImport* import) const;
-    };
-    std::unique_ptr<TLibraryImport, TImportEnd> FImport;
-    QTimer FImportTimer;
-    bool FImportTimerWired = false;
-    void StartImport(const std::vector<std::string>& paths);
-    void ImportTimerTimer();
-    /// Ends the import (also when cancelled): progress hidden, commands back, the summary.
-    void EndImport();
-    bool ImportSkipDuplicates() const;
-    void ImportStatus(TWorkspaceStatus& s) const;
+    // Importing (ImportRun.h); made with the library, gone before it.
+    std::unique_ptr<TImportRun> FImportRun;
+    TImportHooks ImportHooks();
 
     // The transfers (Transfers.h); made once the banks exist, gone before them.
     std::unique_ptr<TTransfers> FTransfers;

@@ -19,7 +19,7 @@ public:
     void ForgetRomFetch() override { W.FTransfers->ForgetRomGet(); }
     void LeaveLibrary() override {
         W.FLib->DeselectAllAndRepaint();
-        W.SetMixMorph(false, false);
+        W.FLibrary->SetMixMorph(false, false);
     }
     void MarkDirty(const TPatchBank& bank) override { W.MarkDirty(bank); }
     void CommitUndoStep(const std::string& label) override { W.CommitUndoStep(label); }

@@ -1,6 +1,5 @@
 // Receiving from the synth: the session's dispatcher offers dumps, handshakes and the synth's
 // cancel to the transfers through these.
-#include "LibraryImport.h"
 #include "Workspace.h"
 #include "WorkspaceView.h"
 
@@ -60,8 +59,7 @@ bool TWorkspace::HandleHandshake(std::span<const uint8_t> message) {
 
 void TWorkspace::bbCancelGetClick() {
     if (Running() == TRunning::Import) {
-        FImport->Cancel();
-        EndImport();
+        FImportRun->Cancel();
         return;
     }
     FTransfers->Cancel();
@@ -77,21 +75,13 @@ void TWorkspace::CommandStates(TWorkspaceStatus& s) const {
     s.CommandsEnabled = idle;
     s.GetSendSelectedEnabled = idle && marked;
     s.UserToLibEnabled = idle && (FOptions.UserToLib == 0 || marked);
-    s.MixEnabled = idle && FMixOn;
-    s.MorphEnabled = idle && FMorphOn;
+    s.MixEnabled = idle && FLibrary->MixOn();
+    s.MorphEnabled = idle && FLibrary->MorphOn();
     s.RomListsEnabled = !FTransfers->RomGet();
 }
 
 void TWorkspace::EnableCommands() {
     // The windows work the enabled states out of the status themselves.
-    FView.Changed();
-}
-
-void TWorkspace::SetMixMorph(bool mix, bool morph) {
-    // Set when a click in the library or a bank view sets them, and shown again when a job
-    // starts or ends: they follow the clicks, not the keys.
-    FMixOn = mix;
-    FMorphOn = morph;
     FView.Changed();
 }
 

@@ -20,7 +20,7 @@ TTransferHooks TWorkspace::TransferHooks() {
     h.ShowCursor = [this](int bankNumber, int slot) { FView.ShowCursor(bankNumber, slot); };
     h.SetCaption = [this](const std::string& caption) { FView.SetCaption(caption); };
     h.EnableCommands = [this] { EnableCommands(); };
-    h.ShowMixAndMorph = [this] { SetMixMorph(FMixOn, FMorphOn); };
+    h.ShowMixAndMorph = [this] { FLibrary->ShowMixMorph(); };
     h.ShowEditBufferName = [this] { ShowEditBufferName(); };
     h.ReopenSynthInput = [this] { ReopenSynthInput(); };
     h.SynthChannel = [this] { return FSession.Channel(); };

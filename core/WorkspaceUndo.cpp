@@ -93,7 +93,7 @@ void TWorkspace::StepHistory(bool back) {
     }
     // Their text was meant for a patch that the step may move or take away.
     FBankViews->CloseRenameBox();
-    FLibGrid->CloseEditor();
+    FLibrary->Grid().CloseEditor();
     if (back) {
         FUndo.Undo();
     } else {

@@ -686,7 +686,7 @@ TEST_F(LibraryGridTest, ATransferRunsUndisturbedByTheGrid) {
     EXPECT_EQ(Marked(), std::vector<int>{3});
     Click(1);
     Click(2, ShiftKey());
-    Dialogs.ExpectMessage(TMessageKind::Warning, TWorkspace::GenerateDuringTransfer);
+    Dialogs.ExpectMessage(TMessageKind::Warning, TLibraryCommands::GenerateDuringTransfer);
     Ws->bbMixPatchesClick();
     EXPECT_TRUE(Dialogs.ScriptDone());
     ASSERT_TRUE(PumpUntil([&] { return !Ws->Status().TransferRunning; }, std::chrono::seconds(60)));
@@ -745,7 +745,7 @@ TEST_F(LibraryGridTest, AFullLibraryTakesWhatFitsAndSaysHowManyWereLeftOut) {
     for (int i = 0; i < TPatchLib::MaxPatches - 50; ++i) {
         ASSERT_TRUE(Lib().Add(Ws->UserBank(1).Slot(i % 128)));
     }
-    Dialogs.ExpectMessage(TMessageKind::Warning, TWorkspace::LibraryFullText(78));
+    Dialogs.ExpectMessage(TMessageKind::Warning, TLibraryCommands::LibraryFullText(78));
     Ws->bbRomToLibClick();
     EXPECT_TRUE(Dialogs.ScriptDone());
     ASSERT_EQ(Lib().Count(), TPatchLib::MaxPatches);
@@ -753,10 +753,10 @@ TEST_F(LibraryGridTest, AFullLibraryTakesWhatFitsAndSaysHowManyWereLeftOut) {
     EXPECT_EQ(Lib().Patch(TPatchLib::MaxPatches - 51).Name(),
               Named((TPatchLib::MaxPatches - 51) % 128));
     EXPECT_EQ(View.LibraryTopRow, TPatchLib::MaxPatches + 1 - 129);
-    EXPECT_EQ(TWorkspace::LibraryFullText(78),
+    EXPECT_EQ(TLibraryCommands::LibraryFullText(78),
               "The library is full: it holds at most 20000 patches.\n78 patches were not added.");
 
-    Dialogs.ExpectMessage(TMessageKind::Warning, TWorkspace::LibraryFullText(1));
+    Dialogs.ExpectMessage(TMessageKind::Warning, TLibraryCommands::LibraryFullText(1));
     Ws->bbEditToLibClick();
     EXPECT_TRUE(Dialogs.ScriptDone());
     EXPECT_EQ(Lib().Count(), TPatchLib::MaxPatches);

@@ -269,9 +269,9 @@ TEST_F(OperationsTest, WhileAnImportRunsTheTransfersAreRefusedWithAWarning) {
     Ws->ImportPaths({Dir.File("a.syx"), Dir.File("b.syx")});
     ASSERT_TRUE(Ws->Status().ImportRunning);
     const std::vector<uint8_t> before = Ws->BankBytes(2);
-    Dialogs.ExpectMessage(TMessageKind::Warning, TWorkspace::TransferDuringImport);
+    Dialogs.ExpectMessage(TMessageKind::Warning, TTransfers::TransferDuringImport);
     EXPECT_EQ(Ws->SendBank(2, Bank), TOp::Refused);
-    Dialogs.ExpectMessage(TMessageKind::Warning, TWorkspace::TransferDuringImport);
+    Dialogs.ExpectMessage(TMessageKind::Warning, TTransfers::TransferDuringImport);
     EXPECT_EQ(Ws->GetBank(2), TOp::Refused);
     EXPECT_TRUE(Dialogs.ScriptDone());
     EXPECT_EQ(Ws->BankBytes(2), before);

@@ -152,8 +152,8 @@ TEST_F(UndoTest, EveryCommandIsTakenBackAndDoneAgainExactly) {
          }},
         {"Delete Duplicates", nullptr,
          [this] {
-             Dialogs.ExpectMessage(TMessageKind::Confirmation, TWorkspace::DuplicatesQuestion(1),
-                                   TAnswer::Ok);
+             Dialogs.ExpectMessage(TMessageKind::Confirmation,
+                                   TLibraryCommands::DuplicatesQuestion(1), TAnswer::Ok);
              Ws->bbDeDupClick();
          }},
         {"Mix", nullptr,

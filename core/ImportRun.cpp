@@ -1,12 +1,16 @@
 // Importing preset collections: files and folders of dumps added to the library a few files
 // at a time on a timer, so the window stays live and the cancel button works.
+#include "ImportRun.h"
+
 #include "Dialogs.h"
+#include "IniFile.h"
 #include "LibraryImport.h"
-#include "PatchMessages.h"
-#include "Workspace.h"
+#include "PatchContext.h"
+#include "Patchlib.h"
 #include "WorkspaceView.h"
 
 #include <chrono>
+#include <utility>
 
 namespace velcora {
 
@@ -15,25 +19,24 @@ namespace {
 const std::string ImportFilesTitle = "Import Presets";
 const std::string ImportFolderTitle = "Import a Folder of Presets";
 const std::string ImportFilter = "Sysex files (*.syx)|*.SYX|All files (*)|*";
-const std::string ImportDuringTransfer =
-    "A transfer is running. Import when it has ended or been cancelled.";
 const std::string ImportSection = "Import";
 const std::string SkipDuplicatesKey = "SkipDuplicates";
-
-// Rows of the library kept in view after an import, as after adding a bank.
-constexpr int RowsBeforeScroll = 50;
-constexpr int RowsShownAfterAdd = 129;
-
-/// How long one tick of the import timer may read files before the window gets its turn.
+/// How long one tick of the timer may read files before the window gets its turn.
 constexpr auto TickBudget = std::chrono::milliseconds(40);
 
 } // namespace
 
-void TWorkspace::TImportEnd::operator()(TLibraryImport* import) const {
-    delete import;
+TImportRun::TImportRun(const TPatchContext& ctx, TPatchLib& lib, TIniFile& ini,
+                       IWorkspaceView& view, TImportHooks hooks)
+    : FCtx(ctx), FLib(lib), FIni(ini), FView(view), FHooks(std::move(hooks)) {
+    FTimer.setInterval(0);
+    QObject::connect(&FTimer, &QTimer::timeout, &FTimer,
+                     [this] { FHooks.Guarded([this] { TimerTimer(); }); });
 }
 
-void TWorkspace::bbImportLibClick() {
+TImportRun::~TImportRun() = default;
+
+void TImportRun::ChooseFiles() {
     const TPathsChoice choice =
         FCtx.Dialogs.OpenPaths(ImportFilesTitle, ImportFilter, FCtx.PatchesDir, false);
     if (choice.Accepted) {
@@ -41,7 +44,7 @@ void TWorkspace::bbImportLibClick() {
     }
 }
 
-void TWorkspace::bbImportFolderClick() {
+void TImportRun::ChooseFolder() {
     const TPathsChoice choice =
         FCtx.Dialogs.OpenPaths(ImportFolderTitle, ImportFilter, FCtx.PatchesDir, true);
     if (choice.Accepted) {
@@ -49,55 +52,51 @@ void TWorkspace::bbImportFolderClick() {
     }
 }
 
-void TWorkspace::ImportPaths(const std::vector<std::string>& paths) {
+void TImportRun::ImportPaths(const std::vector<std::string>& paths) {
     if (paths.empty()) {
         return;
     }
     // Files dropped meanwhile are not taken: the person is told why.
-    if (Running() == TRunning::Import) {
+    const TRunning running = FHooks.Running();
+    if (running == TRunning::Import) {
         FCtx.Dialogs.MessageBox(TMessageKind::Warning, ImportDuringImport, TButtons::Ok);
         return;
     }
-    if (Running() == TRunning::Transfer) {
+    if (running == TRunning::Transfer) {
         FCtx.Dialogs.MessageBox(TMessageKind::Warning, ImportDuringTransfer, TButtons::Ok);
         return;
     }
-    StartImport(paths);
+    Start(paths);
 }
 
-void TWorkspace::cbImportSkipDuplicatesClick(bool on) {
+void TImportRun::SetSkipDuplicates(bool on) {
     FIni.WriteInteger(ImportSection, SkipDuplicatesKey, on ? 1 : 0);
 }
 
-bool TWorkspace::ImportSkipDuplicates() const {
+bool TImportRun::SkipDuplicates() const {
     return FIni.ReadInteger(ImportSection, SkipDuplicatesKey, 1) != 0;
 }
 
-void TWorkspace::ImportStatus(TWorkspaceStatus& s) const {
-    s.ImportRunning = Running() == TRunning::Import;
-    s.ImportSkipDuplicates = ImportSkipDuplicates();
+void TImportRun::Status(TWorkspaceStatus& s) const {
+    s.ImportRunning = FHooks.Running() == TRunning::Import;
+    s.ImportSkipDuplicates = SkipDuplicates();
 }
 
-void TWorkspace::StartImport(const std::vector<std::string>& paths) {
-    if (!FImportTimerWired) {
-        FImportTimerWired = true;
-        FImportTimer.setInterval(0);
-        QObject::connect(&FImportTimer, &QTimer::timeout, &FImportTimer,
-                         [this] { RunGuarded([this] { ImportTimerTimer(); }); });
-    }
-    FImport.reset(new TLibraryImport(*FLib, FCtx, ImportSkipDuplicates()));
-    FImport->CollectFiles(paths);
+void TImportRun::Start(const std::vector<std::string>& paths) {
+    auto import = std::make_unique<TLibraryImport>(FLib, FCtx, SkipDuplicates());
+    import->CollectFiles(paths);
+    FImport = std::move(import);
     // The progress bar and the cancel button are the transfers': none may start meanwhile.
-    FTransfers->ImportStarted();
+    FHooks.Started();
     FView.ShowProgress(true, FImport->FileCount(), 0);
-    EnableCommands();
-    SetMixMorph(FMixOn, FMorphOn);
-    FImportTimer.start();
+    FHooks.EnableCommands();
+    FHooks.ShowMixAndMorph();
+    FTimer.start();
 }
 
-void TWorkspace::ImportTimerTimer() {
+void TImportRun::TimerTimer() {
     if (!FImport) {
-        FImportTimer.stop();
+        FTimer.stop();
         return;
     }
     const auto until = std::chrono::steady_clock::now() + TickBudget;
@@ -105,33 +104,37 @@ void TWorkspace::ImportTimerTimer() {
         FImport->ImportNext();
     }
     if (FImport->Finished()) {
-        EndImport();
+        End();
         return;
     }
     FView.ShowProgress(true, FImport->FileCount(), FImport->FilesDone());
 }
 
-void TWorkspace::EndImport() {
-    FImportTimer.stop();
+void TImportRun::Cancel() {
+    if (FImport) {
+        FImport->Cancel();
+    }
+    End();
+}
+
+void TImportRun::End() {
+    FTimer.stop();
     if (!FImport) {
         return;
     }
     const TImportSummary summary = FImport->Summary();
     FImport.reset();
-    FTransfers->ImportEnded();
+    FHooks.Ended();
     FView.ShowProgress(false, 0, 0);
-    EnableCommands();
-    SetMixMorph(FMixOn, FMorphOn);
-    FLib->Redraw();
+    FHooks.EnableCommands();
+    FHooks.ShowMixAndMorph();
+    FLib.Redraw();
     if (summary.Added > 0) {
-        FLib->MarkModified();
-        const int rows = FLib->Count() + 1;
-        if (rows > RowsBeforeScroll) {
-            FView.ScrollLibraryTo(std::max(1, rows - RowsShownAfterAdd));
-        }
-        CommitUndoStep("Import");
+        FLib.MarkModified();
+        FHooks.ScrollToEnd();
+        FHooks.CommitUndoStep("Import");
     }
-    ReapplyLibraryFilter();
+    FHooks.ReapplyFilter();
     FCtx.Dialogs.MessageBox(TMessageKind::Information, summary.Text(), TButtons::Ok);
 }
 
