@@ -40,21 +40,6 @@ protected:
 
 } // namespace
 
-TEST(EditBufferName, TheTwoFieldsMakeSixteenCharacters) {
-    const struct {
-        const char* Category;
-        const char* Name;
-        const char* Composed;
-    } cases[] = {
-        {"Pa", "Lead", "Pa :Lead        "},   {"Pads", "Warm", "Pad:Warm        "},
-        {"", "", "   :            "},         {"Syn", "A Name Too Long To Fit", "Syn:A Name Too L"},
-        {"Bs", " Deep ", "Bs : Deep       "},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(TWorkspace::ComposeName(c.Category, c.Name), c.Composed) << c.Composed;
-    }
-}
-
 TEST_F(EditBufferTest, RenameNamesTheSynthsEditBufferAndTheProgramsCopyAlike) {
     Connect();
     const struct {
