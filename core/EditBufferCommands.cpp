@@ -82,6 +82,13 @@ void TEditBufferCommands::RandClick() {
 }
 
 void TEditBufferCommands::RenameClick(const std::string& category, const std::string& name) {
+    // Enter in a name field renames too, so the disabled button alone does not stop it; the
+    // name edit would land between the transfer's requests and dumps.
+    if (FHooks.Running() == TRunning::Transfer) {
+        FCtx.Dialogs.MessageBox(TMessageKind::Warning, RenameEditBufferDuringTransfer,
+                                TButtons::Ok);
+        return;
+    }
     // The synth and the program's copy get the same name, and only what a dump can hold.
     const std::string composed = SevenBitName(ComposeName(category, name));
     FSynth.SendSysex(sysex::PresetNameEdit(FCtx.DeviceId, composed));

@@ -38,6 +38,10 @@ public:
     static inline const std::string RandomDuringTransfer =
         "A transfer is running.\nWait for it to end, or cancel it, before asking for a random "
         "patch.";
+    /// What renaming the edit buffer says while a transfer runs.
+    static inline const std::string RenameEditBufferDuringTransfer =
+        "A transfer is running.\nWait for it to end, or cancel it, before renaming the edit "
+        "buffer.";
     /// What getting the edit buffer says while a transfer runs.
     static inline const std::string EditBufferDuringTransfer =
         "A transfer is running.\nWait for it to end, or cancel it, before getting the edit "
@@ -58,7 +62,8 @@ public:
     /// Asks the synth for a random patch and fetches it into the edit buffer. Refused with a
     /// warning while a transfer runs: the edit buffer's dump would take the transfer's place.
     void RandClick();
-    /// Renames the synth's edit buffer and the program's copy of it.
+    /// Renames the synth's edit buffer and the program's copy of it. Refused with a warning
+    /// while a transfer runs: a ROM preset fetched through the edit buffer would take the name.
     void RenameClick(const std::string& category, const std::string& name);
     /// Fetches the synth's edit buffer into the edit-buffer patch. Refused with a warning
     /// while a transfer runs: the edit buffer's dump would take the transfer's place.

@@ -172,6 +172,26 @@ TEST(EditBufferCommands, RenameSendsTheSevenBitNameAndGivesItToTheProgramsCopy) 
     }
 }
 
+// Enter in a name field renames even while the disabled button does not: the name edit would
+// cross a transfer, and a ROM preset fetched through the edit buffer would take the name.
+TEST(EditBufferCommands, ARenameWaitsOnlyForATransfer) {
+    for (const TRunning running : {TRunning::None, TRunning::Import, TRunning::Transfer}) {
+        SCOPED_TRACE(static_cast<int>(running));
+        TRig rig;
+        rig.W.Fill(rig.Edit, Made("Old:Name        "));
+        rig.Running = running;
+        const bool refused = running == TRunning::Transfer;
+        if (refused) {
+            rig.W.Dialogs.ExpectMessage(TMessageKind::Warning,
+                                        TEditBufferCommands::RenameEditBufferDuringTransfer);
+        }
+        rig.Commands->RenameClick("New", "Name");
+        EXPECT_TRUE(rig.W.Dialogs.ScriptDone());
+        EXPECT_EQ(rig.Link.Sent.size(), refused ? 0u : 1u);
+        EXPECT_EQ(rig.Edit.TypePart(), refused ? "Old" : "New");
+    }
+}
+
 TEST(EditBufferCommands, LoadingRemembersTheFileAndWritesItOnlyToAKnownSynthsSection) {
     TRig rig;
     const TBytes good = MakeDump(rig.W.Ctx.Sizes, Made("Ld :From A File "));
