@@ -40,7 +40,7 @@ std::vector<TMidnamBank> WorkspaceMidnamBanks(TWorkspace& workspace) {
         banks.push_back(UserMidnamBank(workspace.UserBank(n), n));
     }
     // Only a ROM bank known to hold the names of the one its bank select picks.
-    const std::optional<TWorkspace::TRomBankOrigin> origin = workspace.RomBankOrigin();
+    const std::optional<TRomChoice::TRomBankOrigin> origin = workspace.RomBankOrigin();
     const TSynth& synth = workspace.Synth();
     const int romCount = std::min(synth.RomCount, TSynth::MaxRoms);
     if (workspace.Status().Tab == TWorkspace::RomTab && origin && origin->RomIndex >= 0 &&

@@ -18,7 +18,7 @@ TMidnamBank RomMidnamBank(const TPatchBank& romBank, const TRomRec& rom, int rom
 
 /// The banks of the document the patch list window writes: the four user banks, then the ROM
 /// bank when the ROM tab is showing and the ROM bank still holds the names of the synth's
-/// ROM bank last fetched whole (TWorkspace::RomBankOrigin).
+/// ROM bank last fetched whole (TRomChoice::Origin).
 std::vector<TMidnamBank> WorkspaceMidnamBanks(TWorkspace& workspace);
 
 } // namespace velcora

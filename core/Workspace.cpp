@@ -51,6 +51,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FTransfers = std::make_unique<TTransfers>(
         TTransferRecords{FWorld, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch},
         TransferHooks());
+    MakeEditBufferAndRomChoice();
     ShowRomBankLabel(FileNameOnly(FRomBank->FileName()));
     FWorld.SetCreating(false);
     ClearUndoHistory();
@@ -115,6 +116,28 @@ TImportHooks TWorkspace::ImportHooks() {
     return h;
 }
 
+void TWorkspace::MakeEditBufferAndRomChoice() {
+    TEditBufferHooks edit;
+    edit.Running = [this] { return Running(); };
+    edit.Dispatching = [this] { return FSession.Dispatching(); };
+    edit.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
+    FEditBuffer = std::make_unique<TEditBufferCommands>(FView, FCtx, FSynth, FSection, *FEditPatch,
+                                                        std::move(edit));
+    TRomChoiceHooks rom;
+    rom.TransferRefused = [this] { return TransferRefused(); };
+    rom.ChooseRomBank = [this](int bankNo) { FTransfers->ChooseRomBank(bankNo); };
+    rom.PrepareRomGet = [this](int romIndex, int bankNo, bool viaEditBuffer) {
+        FTransfers->PrepareRomGet(romIndex, bankNo, viaEditBuffer);
+    };
+    rom.StartRomGet = [this] { StartGet(*FRomBank, false); };
+    rom.SynthChannel = [this] { return FSession.Channel(); };
+    rom.SendShort = [this](uint8_t status, uint8_t data1, uint8_t data2) {
+        FSession.SendShort(status, data1, data2);
+    };
+    rom.FocusView = [this] { return FBankViews->FocusView(); };
+    FRomChoice = std::make_unique<TRomChoice>(FView, FCtx, FSynth, *FRomBank, std::move(rom));
+}
+
 TUserBanks TWorkspace::UserBanks() {
     return {FUserBank[0].get(), FUserBank[1].get(), FUserBank[2].get(), FUserBank[3].get()};
 }
@@ -131,7 +154,7 @@ void TWorkspace::ReloadWorkspace() {
         bank->Reset();
     }
     FRomBank->Reset();
-    FRomOrigin.reset();
+    FRomChoice->ForgetOrigin();
     FTransfers->ForgetHalfFetched();
     FLib->NewLibrary();
     FEditPatch->Dump().Clear();
@@ -298,9 +321,9 @@ TWorkspaceStatus TWorkspace::Status() const {
     s.CurUserBank = FCtx.CurUserBank;
     s.ActionBank = FBankViews->ActionBank().BankNumber();
     s.FocusView = FBankViews->FocusView();
-    s.LoadMethod = FLoadMethod;
-    s.RomIndex = FRomIndex;
-    s.RomBankListIndex = FRomBankListIndex;
+    s.LoadMethod = FRomChoice->LoadMethod();
+    s.RomIndex = FRomChoice->RomIndex();
+    s.RomBankListIndex = FRomChoice->RomBankListIndex();
     s.TimeBetweenSysex = FSynth.TimeBetweenSysex;
     s.TimeBetweenPatches = FSynth.TimeBetweenPatches;
     s.CheckedSends = FSynth.CheckedSends;
@@ -320,10 +343,6 @@ TWorkspaceStatus TWorkspace::Status() const {
     s.LibFilter = FLibrary->Filter().Text();
     s.LibVisibleCount = FLibrary->Filter().VisibleCount();
     return s;
-}
-
-void TWorkspace::ShowEditBufferName() {
-    FView.ShowEditBufferName(FEditPatch->TypePart(), FEditPatch->NamePart());
 }
 
 } // namespace velcora

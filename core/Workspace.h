@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AllBanks.h"
-#include "AuditionPacer.h"
 #include "BankViewsController.h"
+#include "EditBufferCommands.h"
 #include "EndBanks.h"
 #include "Identification.h"
 #include "ImportRun.h"
@@ -12,12 +12,14 @@
 #include "LibraryFilter.h"
 #include "LibraryGridController.h"
 #include "LoadMethod.h"
+#include "OpResult.h"
 #include "OptionGroups.h"
 #include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
 #include "SetupCommands.h"
+#include "RomChoice.h"
 #include "Synth.h"
 #include "SynthSession.h"
 #include "Transfers.h"
@@ -142,15 +144,11 @@ public:
     void bbGetSelectedClick();
     void bbSendBankClick();
     void bbSendSelectedClick();
-    /// Fetches the synth's edit buffer into the edit-buffer patch. Refused with a warning
-    /// while a transfer runs: the edit buffer's dump would take the transfer's place.
-    void bbGetEditBufClick();
-    void bbSendEditBufClick();
+    void bbGetEditBufClick() { FEditBuffer->GetClick(); }
+    void bbSendEditBufClick() { FEditBuffer->SendClick(); }
     void bbAllSoundOffClick();
-    void bbROMGetBankClick();
-    /// The ROM bank chosen in the ROM bank list; banks 4 and up are fetched through the edit
-    /// buffer, as synths that refuse them directly need.
-    void cbROMBankListChange(int index);
+    void bbROMGetBankClick() { FRomChoice->GetBankClick(); }
+    void cbROMBankListChange(int index) { FRomChoice->RomBankListChange(index); }
 
     // The transfer machines.
     /// Fetches the bank's slots (all, or only the marked ones) one by one from the synth.
@@ -168,7 +166,7 @@ public:
     TPatchBank* BankOf(int bankNumber);
     /// 0..3 or 99: the view that fetched presets fill, and its label in captions.
     void SelectRxView(int bankNumber);
-    void ShowEditBufferName();
+    void ShowEditBufferName() { FEditBuffer->ShowName(); }
 
     /// The run's state as the windows read it.
     TWorkspaceStatus Status() const;
@@ -198,23 +196,10 @@ public:
     /// machine fills the current user bank (the window then shows Status().Tab again). False
     /// when refused or out of range.
     bool pcUserBankChange(int tab);
-    /// The ROM list's entry chosen by the person: its banks fill the ROM bank list, whose
-    /// first entry is then selected without running cbROMBankListChange.
-    void cbROMListChange(int index);
-    /// Which ROM bank of the synth the ROM bank holds: the ROM (an index into the synth's
-    /// ROM list) and its bank, as the last whole ROM fetch took them. None when the ROM bank
-    /// holds something else: a file, a fetch cut short, or names changed since (an edit,
-    /// Mix or Morph, an undo), since a sequencer would then select other patches than the
-    /// names say.
-    struct TRomBankOrigin {
-        int RomIndex = 0;
-        int Bank = 0;
-    };
-    std::optional<TRomBankOrigin> RomBankOrigin() const;
-    /// The ROM fetch method chosen by the person: 0 "Edit Buffer", 1 "Direct ROM"; the focus
-    /// then goes back to the view it was in. The method the ROM bank choice sets reaches the
-    /// window through ShowLoadMethod, which must not call this again.
-    void rgLoadMethodClick(int item);
+    // The ROM tab's choices (TRomChoice).
+    void cbROMListChange(int index) { FRomChoice->RomListChange(index); }
+    std::optional<TRomChoice::TRomBankOrigin> RomBankOrigin() const { return FRomChoice->Origin(); }
+    void rgLoadMethodClick(int item) { FRomChoice->LoadMethodClick(item); }
 
     // The bank panel's file commands. The modified mark is cleared only when a file was
     // actually read or written: a cancelled or failed dialog leaves the bank unsaved.
@@ -225,19 +210,15 @@ public:
     void bbROMLoadBankClick();
     void bbROMSaveBankClick();
 
-    // The edit buffer's commands; category and name are the texts of the two name fields.
-    /// Loads a single-patch file into the edit buffer and remembers it under EditFile.
-    void bbLoadEditBufClick();
-    /// Saves the edit buffer, proposing "category_name.syx" beside the remembered file.
-    void bbSaveEditBufClick(const std::string& category, const std::string& name);
-    /// Asks the synth for a random patch and fetches it into the edit buffer. Refused with a
-    /// warning while a transfer runs: the edit buffer's dump would take the transfer's place.
-    void bbRandEditBufClick();
-    /// Renames the synth's edit buffer and the program's copy of it.
-    void bbRenameEditBufClick(const std::string& category, const std::string& name);
-    /// The 16-character name the two fields give: the category padded or cut to three
-    /// characters, ":", the name, spaces.
-    static std::string ComposeName(const std::string& category, const std::string& name);
+    // The edit buffer's commands (TEditBufferCommands).
+    void bbLoadEditBufClick() { FEditBuffer->LoadClick(); }
+    void bbSaveEditBufClick(const std::string& category, const std::string& name) {
+        FEditBuffer->SaveClick(category, name);
+    }
+    void bbRandEditBufClick() { FEditBuffer->RandClick(); }
+    void bbRenameEditBufClick(const std::string& category, const std::string& name) {
+        FEditBuffer->RenameClick(category, name);
+    }
 
     // The MIDI setup dialog (TSetupCommands) and the search for the synth (TIdentification).
     std::vector<std::string> PortEntries(TPort port) const { return FSetup->PortEntries(port); }
@@ -397,14 +378,7 @@ public:
     // Operations: what a program without windows does (velcora-cli), through the machinery
     // the windows' commands use; warnings and errors go to the dialogs as the commands' do.
     // A program that uses them reads the run's state through the const accessors only.
-    /// What an operation answers.
-    enum class TOpResult {
-        Started,  ///< done, or started: a transfer then runs until Status() says it ended (one
-                  ///< that failed at once has ended already, its error box shown)
-        BadBank,  ///< no user bank of that number (0..3)
-        BadBytes, ///< the bytes are not a bank file or a single-patch file of the synth's
-        Refused   ///< another transfer or an import runs (an import says so in a warning)
-    };
+    using TOpResult = velcora::TOpResult;
     bool DeviceListed(TPort p, const std::string& name) const {
         return FSetup->DeviceListed(p, name);
     }
@@ -419,18 +393,16 @@ public:
     /// Loads bank-file bytes into user bank 0..3 (a bank refused leaves it as it was) and
     /// sends it to the synth, timed or checked as the synth's send mode says.
     TOpResult SendBank(int bank, std::span<const uint8_t> bytes);
-    /// Asks the synth for its edit buffer; the dump fills the edit-buffer patch.
-    TOpResult GetEditBuffer();
-    /// Loads the first dump of single-patch file bytes into the edit-buffer patch (bytes
-    /// refused leave it as it was) and sends it to the synth's edit buffer.
-    TOpResult SendEditBuffer(std::span<const uint8_t> bytes);
+    TOpResult GetEditBuffer() { return FEditBuffer->GetEditBuffer(); }
+    TOpResult SendEditBuffer(std::span<const uint8_t> bytes) {
+        return FEditBuffer->SendEditBuffer(bytes);
+    }
     /// The bank-file bytes of user bank 0..3, each slot addressed to itself; empty for
     /// another number.
     std::vector<uint8_t> BankBytes(int bank);
     /// The all-banks file bytes of the four user banks.
     std::vector<uint8_t> AllUserBanksBytes();
-    /// The edit-buffer patch as a single-patch file.
-    std::vector<uint8_t> EditBufferBytes();
+    std::vector<uint8_t> EditBufferBytes() { return FEditBuffer->EditBufferBytes(); }
 
 private:
     TPatchWorld FWorld;
@@ -451,26 +423,15 @@ private:
     std::string FDocumentsDir;
     TWorkFolders FFolders;
 
-    /// The ROM bank list's selected entry and the ROM fetch method (rgLoadMethod).
-    int FRomBankListIndex = 0;
-    TLoadMethod FLoadMethod = TLoadMethod::DirectRom;
-
-    int FRomIndex = 0;
 
     /// Tests read the transfer machine's bookkeeping through it, never write it.
     friend struct TWorkspaceProbe;
 
-    /// All Sound Off, then a copy of the patch addressed to the synth's edit buffer, its
-    /// messages paced on the event loop; the patch itself keeps its bytes.
-    void AuditionCopy(const TPatchRec& patch);
+    void AuditionCopy(const TPatchRec& patch) { FEditBuffer->Audition(patch); }
     /// Makes the bank views' controller over the banks (creation).
     void MakeBankViews();
-    /// The audition's messages, a pause apart; any other message to the synth first lets the
-    /// rest of them go (TSynthSession::SendLong).
-    TAuditionPacer FAudition{
-        [this](std::span<const uint8_t> message) { return FSynth.SendUnpaused(message); },
-        [this] { return !FSession.Dispatching(); },
-        [this](const std::function<void()>& step) { RunGuarded(step); }};
+    /// The edit buffer's commands and the audition; made with the edit-buffer patch.
+    std::unique_ptr<TEditBufferCommands> FEditBuffer;
     /// Whether a transfer is walking the bank's list of slots.
     bool TransferOn(const TPatchBank& bank) const;
     /// Whether a transfer must not start now: another job runs. An import says so in a
@@ -502,14 +463,11 @@ private:
     std::unique_ptr<TLibraryCommands> FLibrary;
     TLibraryHooks LibraryHooks();
 
-    /// The ROM bank's origin and the names it had then (see RomBankOrigin).
-    std::optional<TRomBankOrigin> FRomOrigin;
-    /// What the ROM tab's label shows: the bank's file, or where the bank came from.
-    std::string FRomBankLabel;
-    void ShowRomBankLabel(const std::string& text);
-    std::array<std::string, TPatchBank::SlotCount> FRomOriginNames;
-    /// A whole ROM fetch ended: the ROM bank now holds the fetched ROM bank.
-    void NoteRomBankOrigin();
+    /// The ROM tab's choices and what the ROM bank holds; made with the ROM bank.
+    std::unique_ptr<TRomChoice> FRomChoice;
+    void ShowRomBankLabel(const std::string& text) { FRomChoice->ShowLabel(text); }
+    /// The two parts above and what they reach of the run (creation).
+    void MakeEditBufferAndRomChoice();
 
     // The history of changes (WorkspaceUndo.cpp).
     TUndoHistory FUndo{[this](int container, const TUndoHistory::TSnapList& list, bool modified,

@@ -1,5 +1,5 @@
-// The bank panel: choosing a bank tab, the ROM tab's choices, and the commands that load and
-// save banks and the all-banks file.
+// The bank panel: choosing a bank tab, and the commands that load and save banks and the
+// all-banks file.
 #include "AllBanks.h"
 #include "SafeFile.h"
 #include "Workspace.h"
@@ -38,22 +38,6 @@ bool TWorkspace::pcUserBankChange(int tab) {
     UpdateSelectionButtons();
     FView.RestoreFocus(FBankViews->FocusView());
     return true;
-}
-
-void TWorkspace::cbROMListChange(int index) {
-    FRomIndex = index;
-    FRomBankListIndex = 0;
-    const std::vector<std::string> banks = FSynth.RomBankEntries(index);
-    FView.SetRomBankList(banks, banks.empty() ? -1 : 0);
-}
-
-void TWorkspace::rgLoadMethodClick(int item) {
-    // The item comes from the window's group: only its two items name a method.
-    if (item == static_cast<int>(TLoadMethod::EditBuffer) ||
-        item == static_cast<int>(TLoadMethod::DirectRom)) {
-        FLoadMethod = static_cast<TLoadMethod>(item);
-    }
-    FView.RestoreFocus(FBankViews->FocusView());
 }
 
 void TWorkspace::bbLoadBankClick() {
@@ -95,11 +79,6 @@ void TWorkspace::bbROMLoadBankClick() {
         MarkClean(*FRomBank);
     }
     CommitUndoStep("Load Bank");
-}
-
-void TWorkspace::ShowRomBankLabel(const std::string& text) {
-    FRomBankLabel = text;
-    FView.ShowRomBankFile(text);
 }
 
 void TWorkspace::bbROMSaveBankClick() {

@@ -1,7 +1,6 @@
 // The bank views' handlers, each a call into their controller, and what the controller asks
 // of the run: the transfers, the audition, the library, the history and the bank commands.
 #include "Dialogs.h"
-#include "PresetNumber.h"
 #include "Workspace.h"
 #include "WorkspaceView.h"
 
@@ -47,24 +46,6 @@ void TWorkspace::MakeBankViews() {
 
 bool TWorkspace::TransferOn(const TPatchBank& bank) const {
     return FTransfers->TransferOn(bank);
-}
-
-void TWorkspace::AuditionCopy(const TPatchRec& patch) {
-    // The stored record keeps its own address: rewritten, it would count as a change of its
-    // bank or library in the history and the modified marks.
-    TPatchRec copy;
-    patch.CopyTo(copy);
-    copy.SetPresetNumber(EditBufferNumber, EditBufferNumber);
-    copy.SetDeviceId(FCtx.DeviceId, FCtx.Sizes);
-    std::vector<std::vector<uint8_t>> messages;
-    for (int p = 0; p < TDumpSizes::PacketCount; ++p) {
-        const auto slot = copy.Dump().Slot(p);
-        messages.emplace_back(slot.begin(), slot.end());
-    }
-    // Silence first, at once: the patch still sounding is the one the person left.
-    FAudition.Stop();
-    FSynth.AllSoundOff();
-    FAudition.Start(std::move(messages), FSynth.TimeBetweenSysex);
 }
 
 void TWorkspace::vleUserMouseDown(int view, TMouseButton button, TShiftState shift, int slot) {

@@ -51,26 +51,6 @@ TWorkspace::TOpResult TWorkspace::SendBank(int bank, std::span<const uint8_t> by
     return TOpResult::Started;
 }
 
-TWorkspace::TOpResult TWorkspace::GetEditBuffer() {
-    const bool refused = Running() == TRunning::Transfer;
-    bbGetEditBufClick(); // refused with its warning while a transfer runs
-    return refused ? TOpResult::Refused : TOpResult::Started;
-}
-
-TWorkspace::TOpResult TWorkspace::SendEditBuffer(std::span<const uint8_t> bytes) {
-    // The send would cross the replies the transfer awaits, and a ROM fetch through the edit
-    // buffer reads it back as a ROM preset.
-    if (Running() == TRunning::Transfer) {
-        return TOpResult::Refused;
-    }
-    if (!FEditPatch->LoadEditBufferBytes(bytes, FCtx)) {
-        return TOpResult::BadBytes;
-    }
-    ShowEditBufferName();
-    bbSendEditBufClick();
-    return TOpResult::Started;
-}
-
 std::vector<uint8_t> TWorkspace::BankBytes(int bank) {
     if (!IsUserBank(bank, FUserBank.size())) {
         return {};
@@ -82,12 +62,6 @@ std::vector<uint8_t> TWorkspace::BankBytes(int bank) {
 
 std::vector<uint8_t> TWorkspace::AllUserBanksBytes() {
     return AllBanksBytes(FCtx, UserBanks());
-}
-
-std::vector<uint8_t> TWorkspace::EditBufferBytes() {
-    TByteWriter bytes;
-    FEditPatch->WriteDump(bytes, FCtx);
-    return bytes.Bytes();
 }
 
 } // namespace velcora

@@ -14,13 +14,7 @@ TSessionHooks TWorkspace::SessionHooks() {
     h.AwaitDump = [this](bool editBuffer) { FTransfers->AwaitDump(editBuffer); };
     h.Identity = [this](std::span<const uint8_t> m) { return HandleIdentity(m); };
     h.HwConfig = [this](std::span<const uint8_t> m) { return HandleHwConfig(m); };
-    h.FlushAudition = [this] {
-        // An audition still under way goes out whole first: the synth must not take another
-        // message in the middle of a preset dump.
-        if (!FAudition.Sending()) {
-            FAudition.Flush(FSynth.Pause);
-        }
-    };
+    h.FlushAudition = [this] { FEditBuffer->FlushAudition(); };
     h.Guarded = [this](const std::function<void()>& handler) { RunGuarded(handler); };
     return h;
 }

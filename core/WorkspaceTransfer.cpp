@@ -27,7 +27,7 @@ TTransferHooks TWorkspace::TransferHooks() {
     h.Dispatching = [this] { return FSession.Dispatching(); };
     h.FetchEnded = [this] { CommitUndoStep("Fetch Bank"); };
     h.SendEnded = [this] { AbsorbUndoState(); };
-    h.RomBankFetched = [this] { NoteRomBankOrigin(); };
+    h.RomBankFetched = [this] { FRomChoice->NoteOrigin(FTransfers->RomBankNo()); };
     h.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
     return h;
 }

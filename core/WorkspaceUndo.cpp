@@ -40,7 +40,7 @@ TUndoHistory::TSources TWorkspace::Sources() const {
     for (int c = 0; c < TUndoHistory::RomBank; ++c) {
         sources[static_cast<size_t>(c)].FileName = FUserBank[static_cast<size_t>(c)]->FileName();
     }
-    sources[TUndoHistory::RomBank] = {FRomBank->FileName(), FRomBankLabel};
+    sources[TUndoHistory::RomBank] = {FRomBank->FileName(), FRomChoice->Label()};
     sources[TUndoHistory::Library] = {FLib->FileName(), FLib->RememberedFile()};
     return sources;
 }

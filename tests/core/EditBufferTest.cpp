@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 using namespace velcora;
 using namespace velcora::test;
@@ -40,21 +41,6 @@ protected:
 
 } // namespace
 
-TEST(EditBufferName, TheTwoFieldsMakeSixteenCharacters) {
-    const struct {
-        const char* Category;
-        const char* Name;
-        const char* Composed;
-    } cases[] = {
-        {"Pa", "Lead", "Pa :Lead        "},   {"Pads", "Warm", "Pad:Warm        "},
-        {"", "", "   :            "},         {"Syn", "A Name Too Long To Fit", "Syn:A Name Too L"},
-        {"Bs", " Deep ", "Bs : Deep       "},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(TWorkspace::ComposeName(c.Category, c.Name), c.Composed) << c.Composed;
-    }
-}
-
 TEST_F(EditBufferTest, RenameNamesTheSynthsEditBufferAndTheProgramsCopyAlike) {
     Connect();
     const struct {
@@ -85,27 +71,32 @@ TEST_F(EditBufferTest, ARandomPatchArrivesInTheEditBuffer) {
 }
 
 TEST_F(EditBufferTest, EditBufferRequestsWaitForARunningFetch) {
-    // Each asks for the edit buffer, which would take the fetch's receive target.
+    // Each asks for the edit buffer, which would take the fetch's receive target, or renames
+    // it between the fetch's requests (Enter in a name field, whose button is disabled).
     const struct {
         const char* What;
-        void (TWorkspace::*Command)();
+        std::function<void(TWorkspace&)> Command;
         const char* Warning;
     } cases[] = {
-        {"random patch", &TWorkspace::bbRandEditBufClick,
+        {"random patch", [](TWorkspace& ws) { ws.bbRandEditBufClick(); },
          "A transfer is running.\nWait for it to end, or cancel it, before asking for a random "
          "patch."},
-        {"get edit buffer", &TWorkspace::bbGetEditBufClick,
+        {"get edit buffer", [](TWorkspace& ws) { ws.bbGetEditBufClick(); },
          "A transfer is running.\nWait for it to end, or cancel it, before getting the edit "
+         "buffer."},
+        {"rename edit buffer", [](TWorkspace& ws) { ws.bbRenameEditBufClick("Ren", "Renamed"); },
+         "A transfer is running.\nWait for it to end, or cancel it, before renaming the edit "
          "buffer."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         Connect();
         const std::string editBuffer = View.EditCategory + ":" + View.EditName;
+        const std::string programCopy = Ws->EditPatch().Name();
         Ws->bbGetBankClick();
         ASSERT_TRUE(Ws->Status().TransferRunning);
         Dialogs.ExpectMessage(TMessageKind::Warning, c.Warning);
-        ((*Ws).*c.Command)();
+        c.Command(*Ws);
         ASSERT_TRUE(
             PumpUntil([&] { return !Ws->Status().TransferRunning; }, std::chrono::seconds(60)));
         for (int slot : {0, 64, 127}) {
@@ -115,6 +106,7 @@ TEST_F(EditBufferTest, EditBufferRequestsWaitForARunningFetch) {
                 << slot;
         }
         EXPECT_EQ(View.EditCategory + ":" + View.EditName, editBuffer);
+        EXPECT_EQ(Ws->EditPatch().Name(), programCopy);
         Ws.reset();
     }
 }
