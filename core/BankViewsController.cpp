@@ -6,6 +6,7 @@
 #include "Patchbank.h"
 #include "Patchrec.h"
 #include "SelectionRules.h"
+#include "TransferGuard.h"
 #include "WorkspaceView.h"
 
 #include <algorithm>
@@ -52,11 +53,7 @@ void TBankViewsController::AuditionSlot(TPatchBank& bank, int slot) {
 
 bool TBankViewsController::RefusedOnTransferBank(const TPatchBank& bank,
                                                  const std::string& warning) {
-    if (!FHost.TransferOn(bank)) {
-        return false;
-    }
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, warning, TButtons::Ok);
-    return true;
+    return velcora::RefusedOnTransferBank(FCtx.Dialogs, FHost.TransferOn(bank), warning);
 }
 
 void TBankViewsController::MouseDown(int view, TMouseButton button, TShiftState shift, int slot) {

@@ -11,6 +11,7 @@
 #include "MidiWire.h"
 #include "Patchdata.h"
 #include "PresetNumber.h"
+#include "TransferGuard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,11 +81,7 @@ bool TTransfers::TransferRefused() {
 }
 
 bool TTransfers::RefusedOnTransferBank(const TPatchBank& bank, const std::string& warning) {
-    if (!TransferOn(bank)) {
-        return false;
-    }
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, warning, TButtons::Ok);
-    return true;
+    return velcora::RefusedOnTransferBank(FCtx.Dialogs, TransferOn(bank), warning);
 }
 
 bool TTransfers::HalfFetched(int bankNumber) const {

@@ -1,10 +1,8 @@
 #include "Workspace.h"
 
 #include "Dialogs.h"
-#include "FileSave.h"
 #include "Midiin.h"
 #include "Midiout.h"
-#include "PatchMessages.h"
 #include "SafeFile.h"
 #include "WorkspaceView.h"
 
@@ -13,15 +11,6 @@
 #include <thread>
 
 namespace velcora {
-
-namespace {
-
-const std::string BackupNotCreated = "Backup Directory not created!";
-/// The user banks of the newest end-of-run backup that a cancelled or failed fetch had left
-/// half-filled, as their numbers ("02": banks 0 and 2); restored, they stay unsaved.
-const std::string HalfFetchedKey = "EndBanksHalfFetched";
-
-} // namespace
 
 TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::string& iniPath,
                        const std::string& startDir, const std::string& documentsDir,
@@ -47,6 +36,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FLibrary = std::make_unique<TLibraryCommands>(
         TLibraryRecords{FCtx, *FLib, UserBanks(), *FRomBank, *FEditPatch}, FView, FViewPress,
         LibraryHooks());
+    MakeBankParts();
     MakeBankViews();
     FTransfers = std::make_unique<TTransfers>(
         TTransferRecords{FWorld, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch},
@@ -150,10 +140,7 @@ void TWorkspace::BuildWorkFolders(TModelClass modelClass) {
 }
 
 void TWorkspace::ReloadWorkspace() {
-    for (auto& bank : FUserBank) {
-        bank->Reset();
-    }
-    FRomBank->Reset();
+    FBankFiles->ResetBanks();
     FRomChoice->ForgetOrigin();
     FTransfers->ForgetHalfFetched();
     FLib->NewLibrary();
@@ -171,10 +158,11 @@ void TWorkspace::ReloadWorkspace() {
         const std::string patchFile = FSection.ReadString("PatchFile", "Patch.syx");
         FSynth.FileNames[TSynth::EditFile] = FFolders.PatchesDir + FileNameOnly(patchFile);
     }
+    const std::array<std::string, 5> bankFiles = FBankFiles->LoadRememberedFiles();
     for (int n = 0; n < 4; ++n) {
-        FSynth.FileNames[static_cast<size_t>(n)] = UserBank(n).LoadDefaultFile();
+        FSynth.FileNames[static_cast<size_t>(n)] = bankFiles[static_cast<size_t>(n)];
     }
-    FSynth.FileNames[TSynth::RomBankFile] = FRomBank->LoadDefaultFile();
+    FSynth.FileNames[TSynth::RomBankFile] = bankFiles[4];
     FSynth.FileNames[TSynth::PatchLibFile] = FLib->LoadDefault();
     ReapplyLibraryFilter();
 
@@ -182,34 +170,6 @@ void TWorkspace::ReloadWorkspace() {
     ShowEditBufferName();
     FView.ShowUserTab(0);
     ClearUndoHistory();
-}
-
-bool TWorkspace::LoadEndBanks(const std::string& path) {
-    if (!ReadAllBanksFile(FCtx, UserBanks(), path, false)) {
-        return false;
-    }
-    MarkUserBanksClean();
-    if (path == EndBanksFile(FFolders.EndBanksBase, 1)) {
-        for (const char c : FSection.ReadString(HalfFetchedKey, "")) {
-            const int n = c - '0';
-            if (n >= 0 && n < 4) {
-                FTransfers->SetHalfFetched(n, true);
-                MarkDirty(UserBank(n));
-            }
-        }
-    }
-    // Identification restores the backup right after reloading: together they are the base.
-    ClearUndoHistory();
-    return true;
-}
-
-bool TWorkspace::WriteAllBanks(const std::string& path) {
-    if (!velcora::WriteAllBanks(FWorld, UserBanks(), path)) {
-        return false;
-    }
-    MarkUserBanksClean();
-    AbsorbUndoState();
-    return true;
 }
 
 bool TWorkspace::FormClose() {
@@ -233,74 +193,51 @@ bool TWorkspace::FormClose() {
     if (answer != TAnswer::Yes) {
         return false;
     }
-    // Before any synth was identified there is no backup folder: the backups are then not
-    // written at all, rather than into whatever folder the program was started from.
-    if (FFolders.BackupDir.empty() || !MakeFolder(FFolders.BackupDir)) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Error, BackupNotCreated, TButtons::Ok);
-        return true;
-    }
-    // A backup that would hold the blank in place of a patch is no backup: the older ones
-    // stay as they are, and the person learns which patches it could not hold.
-    if (RefuseUnfitPatches(FCtx, UnfitPatches(UserBanks()))) {
-        return true;
-    }
-    const std::string newest = EndBanksFile(FFolders.EndBanksBase, 1);
-    const TFileWrite w = WriteEndBanks(FFolders.EndBanksBase, AllBanksBytes(FCtx, UserBanks()));
-    if (!w.Ok) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Error, msg::CantSave(newest, w.Error), TButtons::Ok);
-        return true;
-    }
-    FWorld.SetAllBanksFile(newest);
-    std::string halfFetched;
-    for (int n = 0; n < 4; ++n) {
-        if (FTransfers->HalfFetched(n)) {
-            halfFetched += static_cast<char>('0' + n);
-        }
-    }
-    FSection.WriteString(HalfFetchedKey, halfFetched);
-    MarkUserBanksClean();
-    AbsorbUndoState();
+    FBankFiles->WriteEndBackups();
     return true;
 }
 
-namespace {
-
-int TabOf(const TPatchBank& bank) {
-    return bank.BankNumber() == TPatchBank::RomBankNumber ? TWorkspace::RomTab : bank.BankNumber();
+TBankMarksHooks TWorkspace::BankMarksHooks() {
+    TBankMarksHooks h;
+    h.ShowTabCaption = [this](int tab, const std::string& caption) {
+        FView.SetBankTabCaption(tab, caption);
+    };
+    h.ForgetHalfFetched = [this](int bankNumber) { FTransfers->SetHalfFetched(bankNumber, false); };
+    h.LibraryModified = [this] { return FLib->Modified(); };
+    return h;
 }
 
-} // namespace
+void TWorkspace::MakeBankParts() {
+    TChangeHooks history;
+    history.Running = [this] { return Running(); };
+    history.Filling = [this](const TPatchBank& bank) {
+        return TransferOn(bank) && !FTransfers->Sending();
+    };
+    history.CloseEditors = [this] {
+        FBankViews->CloseRenameBox();
+        FLibrary->Grid().CloseEditor();
+    };
+    history.RomBankLabel = [this] { return FRomChoice->Label(); };
+    history.ShowRomBankLabel = [this](const std::string& text) { ShowRomBankLabel(text); };
+    history.ReapplyLibraryFilter = [this] { FLibrary->ReapplyFilter(); };
+    history.UpdateSelectionButtons = [this] { UpdateSelectionButtons(); };
+    history.Changed = [this] { FView.Changed(); };
+    FHistory = std::make_unique<TChangeHistory>(
+        TChangeRecords{FCtx, UserBanks(), *FRomBank, *FLib, FMarks}, std::move(history));
 
-void TWorkspace::MarkDirty(const TPatchBank& bank) {
-    const int tab = TabOf(bank);
-    if (tab < 0 || tab > RomTab) {
-        return; // the clipboard has no tab
-    }
-    FBankDirty[static_cast<size_t>(tab)] = true;
-    FView.SetBankTabCaption(tab, tab == RomTab ? "*ROM" : "*User " + std::to_string(tab));
-}
-
-void TWorkspace::MarkClean(const TPatchBank& bank) {
-    const int tab = TabOf(bank);
-    if (tab < 0 || tab > RomTab) {
-        return;
-    }
-    FBankDirty[static_cast<size_t>(tab)] = false;
-    FTransfers->SetHalfFetched(tab, false);
-    FView.SetBankTabCaption(tab, tab == RomTab ? "ROM" : "User " + std::to_string(tab));
-}
-
-void TWorkspace::MarkUserBanksClean() {
-    for (int n = 0; n < 4; ++n) {
-        FBankDirty[static_cast<size_t>(n)] = false;
-        FTransfers->SetHalfFetched(n, false);
-        FView.SetBankTabCaption(n, "User " + std::to_string(n));
-    }
-}
-
-TDirtyFlags TWorkspace::Dirty() const {
-    return {FLib->Modified(), FBankDirty[RomTab], FBankDirty[0],
-            FBankDirty[1],    FBankDirty[2],      FBankDirty[3]};
+    TBankFileHooks files;
+    files.CommitUndoStep = [this](const std::string& label) { CommitUndoStep(label); };
+    files.AbsorbUndoState = [this] { AbsorbUndoState(); };
+    files.ClearUndoHistory = [this] { ClearUndoHistory(); };
+    files.SelectRxView = [this](int bankNumber) { SelectRxView(bankNumber); };
+    files.ShowRomBankLabel = [this](const std::string& text) { ShowRomBankLabel(text); };
+    files.HalfFetched = [this](int bankNumber) { return FTransfers->HalfFetched(bankNumber); };
+    files.SetHalfFetched = [this](int bankNumber, bool half) {
+        FTransfers->SetHalfFetched(bankNumber, half);
+    };
+    FBankFiles = std::make_unique<TBankFiles>(
+        TBankFileRecords{FWorld, UserBanks(), *FRomBank, FMarks, FSection, FFolders},
+        std::move(files));
 }
 
 void TWorkspace::SelectRxView(int bankNumber) {
@@ -330,8 +267,8 @@ TWorkspaceStatus TWorkspace::Status() const {
     s.RenameBoxShowing = FBankViews->RenameBoxShowing();
     s.PressedInView = FViewPress.Pending();
     s.GridEditorShowing = FLibrary->Grid().EditorShowing();
-    s.UndoText = FUndo.UndoText();
-    s.RedoText = FUndo.RedoText();
+    s.UndoText = FHistory->UndoText();
+    s.RedoText = FHistory->RedoText();
     s.LibSortColumn = FLibrary->Grid().SortColumn();
     s.LibSortDescending = FLibrary->Grid().SortDescending();
     s.SynthInput = FSession.PortStatus(TPort::SynthInput);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "AllBanks.h"
+#include "BankFiles.h"
+#include "BankMarks.h"
 #include "BankViewsController.h"
+#include "ChangeHistory.h"
 #include "EditBufferCommands.h"
 #include "EndBanks.h"
 #include "Identification.h"
@@ -78,21 +81,18 @@ public:
     /// Resets every bank and the library to the blank patch, then reloads the remembered
     /// bank and library files of the identified synth, and the edit buffer.
     void ReloadWorkspace();
-    /// Reads an all-banks file (an end-of-run backup) into the four user banks; a file that
-    /// does not suit the synth changes nothing and says nothing.
-    bool LoadEndBanks(const std::string& path);
-    /// Writes the four user banks to one all-banks file; marks them saved when it worked.
-    bool WriteAllBanks(const std::string& path);
+    // The all-banks file and the end-of-run backups (TBankFiles).
+    bool LoadEndBanks(const std::string& path) { return FBankFiles->LoadEndBanks(path); }
+    bool WriteAllBanks(const std::string& path) { return FBankFiles->WriteAllBanks(path); }
     /// The close question, then the ten end-of-run backups. False when the person said No.
     /// A transfer or an import still running is cancelled first, after its own question.
     bool FormClose();
 
-    /// The modified marks of the ROM bank and the current user bank, shown on their tabs.
-    void MarkDirty(const TPatchBank& bank);
-    void MarkClean(const TPatchBank& bank);
-    void MarkUserBanksClean();
-    /// Unsaved items: library, ROM bank, user banks 0 to 3.
-    TDirtyFlags Dirty() const;
+    // The modified marks of the banks, shown on their tabs (TBankMarks).
+    void MarkDirty(const TPatchBank& bank) { FMarks.MarkDirty(bank); }
+    void MarkClean(const TPatchBank& bank) { FMarks.MarkClean(bank); }
+    void MarkUserBanksClean() { FMarks.MarkUserBanksClean(); }
+    TDirtyFlags Dirty() const { return FMarks.Dirty(); }
     /// Stops and closes the synth input port unless closed, then opens and starts it again
     /// (when a device is selected for it).
     void ReopenSynthInput() { FSession.ReopenSynthInput(); }
@@ -201,14 +201,13 @@ public:
     std::optional<TRomChoice::TRomBankOrigin> RomBankOrigin() const { return FRomChoice->Origin(); }
     void rgLoadMethodClick(int item) { FRomChoice->LoadMethodClick(item); }
 
-    // The bank panel's file commands. The modified mark is cleared only when a file was
-    // actually read or written: a cancelled or failed dialog leaves the bank unsaved.
-    void bbLoadBankClick();
-    void bbSaveBankClick();
-    void bbLoadAllClick();
-    void bbSaveAllClick();
-    void bbROMLoadBankClick();
-    void bbROMSaveBankClick();
+    // The bank panel's file commands (TBankFiles).
+    void bbLoadBankClick() { FBankFiles->bbLoadBankClick(); }
+    void bbSaveBankClick() { FBankFiles->bbSaveBankClick(); }
+    void bbLoadAllClick() { FBankFiles->bbLoadAllClick(); }
+    void bbSaveAllClick() { FBankFiles->bbSaveAllClick(); }
+    void bbROMLoadBankClick() { FBankFiles->bbROMLoadBankClick(); }
+    void bbROMSaveBankClick() { FBankFiles->bbROMSaveBankClick(); }
 
     // The edit buffer's commands (TEditBufferCommands).
     void bbLoadEditBufClick() { FEditBuffer->LoadClick(); }
@@ -320,24 +319,13 @@ public:
     /// The option groups' click: writes the key, applies the group, gives the focus back.
     /// (ChooseOption writes the key only.)
     void rgOptionClick(TOptionGroups::TGroup group, int item);
-    // The history of changes. Every change of a bank or the library a command makes ends
-    // with CommitUndoStep, which records what changed since the last step as one step named
-    // by label; a command that changed nothing records none.
-    void CommitUndoStep(const std::string& label);
-    /// Takes back the last step, or does again the last step taken back; nothing while a
-    /// transfer runs or when there is none. The modified marks follow.
-    void Undo();
-    void Redo();
-    /// Forgets every step: the present contents become the base (identification's reload).
-    void ClearUndoHistory();
-    /// What Undo and Redo say while a transfer runs: it walks a bank they would rewrite.
-    static inline const std::string UndoDuringTransfer =
-        "A transfer or an import is running.\nWait for it to end, or cancel it, before undoing "
-        "or redoing a change.";
-    /// How many steps the history keeps; older ones are forgotten.
-    int UndoLimit() const { return FUndo.Limit(); }
-    /// Bytes of patch contents the history holds (each shared snapshot once).
-    size_t UndoHistoryBytes() const { return FUndo.SnapshotBytes(); }
+    // The history of changes (TChangeHistory).
+    void CommitUndoStep(const std::string& label) { FHistory->CommitUndoStep(label); }
+    void Undo() { FHistory->Undo(); }
+    void Redo() { FHistory->Redo(); }
+    void ClearUndoHistory() { FHistory->ClearUndoHistory(); }
+    int UndoLimit() const { return FHistory->UndoLimit(); }
+    size_t UndoHistoryBytes() const { return FHistory->UndoHistoryBytes(); }
 
     // The library filter (TLibraryCommands).
     void edLibFilterChange(const std::string& text) { FLibrary->SetFilterText(text); }
@@ -440,7 +428,6 @@ private:
     /// The enabled states of the commands, as Status() reports them.
     void CommandStates(TWorkspaceStatus& s) const;
 
-    std::array<bool, 5> FBankDirty{}; ///< user banks 0..3, then the ROM bank
     IWorkspaceView& FView;
     // Finding the synth, and the setup dialog's commands; made with the workspace.
     std::unique_ptr<TSetupCommands> FSetup;
@@ -469,29 +456,15 @@ private:
     /// The two parts above and what they reach of the run (creation).
     void MakeEditBufferAndRomChoice();
 
-    // The history of changes (WorkspaceUndo.cpp).
-    TUndoHistory FUndo{[this](int container, const TUndoHistory::TSnapList& list, bool modified,
-                              const TUndoHistory::TSource* source) {
-        RestoreContainer(container, list, modified, source);
-    }};
-    /// The containers' present lists; a bank a fetch is filling is left out until it ends.
-    std::array<std::optional<TUndoHistory::TSnapList>, TUndoHistory::ContainerCount>
-    CaptureContainers();
-    /// Which containers' modified marks are clear.
-    std::array<bool, TUndoHistory::ContainerCount> CleanMarks() const;
-    /// The files the containers name now.
-    TUndoHistory::TSources Sources() const;
-    TPatchBank& UndoBank(int container);
-    void RestoreContainer(int container, const TUndoHistory::TSnapList& list, bool modified,
-                          const TUndoHistory::TSource* source);
-    /// Undo (back) or Redo, after the checks both make.
-    void StepHistory(bool back);
-    /// Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y in a bank view or the library grid.
-    void HistoryKey(int key, TShiftState shift);
-    void ReportUndoState();
-    /// After a save or a send: what it rewrote in the dumps (their addresses) becomes the
-    /// recorded contents without a step, and the marks it cleared are noted as saved.
-    void AbsorbUndoState();
+    // The banks' marks, the history of changes and the bank files: made with the banks.
+    TBankMarks FMarks{BankMarksHooks()};
+    std::unique_ptr<TChangeHistory> FHistory;
+    std::unique_ptr<TBankFiles> FBankFiles;
+    TBankMarksHooks BankMarksHooks();
+    /// Makes the history and the bank files over the banks and the library (creation).
+    void MakeBankParts();
+    void HistoryKey(int key, TShiftState shift) { FHistory->HistoryKey(key, shift); }
+    void AbsorbUndoState() { FHistory->AbsorbUndoState(); }
 
     // Importing (ImportRun.h); made with the library, gone before it.
     std::unique_ptr<TImportRun> FImportRun;

@@ -1,7 +1,4 @@
-// The bank panel: choosing a bank tab, and the commands that load and save banks and the
-// all-banks file.
-#include "AllBanks.h"
-#include "SafeFile.h"
+// The bank panel: choosing a bank tab.
 #include "Workspace.h"
 #include "WorkspaceView.h"
 
@@ -38,54 +35,6 @@ bool TWorkspace::pcUserBankChange(int tab) {
     UpdateSelectionButtons();
     FView.RestoreFocus(FBankViews->FocusView());
     return true;
-}
-
-void TWorkspace::bbLoadBankClick() {
-    TPatchBank& bank = CurUserBank();
-    if (bank.LoadFileDialog()) {
-        MarkClean(bank);
-    }
-    CommitUndoStep("Load Bank");
-    SelectRxView(FCtx.CurUserBank);
-}
-
-void TWorkspace::bbSaveBankClick() {
-    TPatchBank& bank = CurUserBank();
-    if (bank.SaveFileDialog()) {
-        MarkClean(bank);
-    }
-    AbsorbUndoState();
-}
-
-void TWorkspace::bbLoadAllClick() {
-    if (LoadAllBanksDialog(FWorld, UserBanks())) {
-        MarkUserBanksClean();
-    }
-    CommitUndoStep("Load All Banks");
-}
-
-void TWorkspace::bbSaveAllClick() {
-    if (SaveAllBanksDialog(FWorld, UserBanks())) {
-        MarkUserBanksClean();
-    }
-    AbsorbUndoState();
-}
-
-void TWorkspace::bbROMLoadBankClick() {
-    // The label keeps naming what the bank holds ("From synth" after a fetch) unless a file
-    // replaced it.
-    if (FRomBank->LoadFileDialog()) {
-        ShowRomBankLabel(FileNameOnly(FRomBank->FileName()));
-        MarkClean(*FRomBank);
-    }
-    CommitUndoStep("Load Bank");
-}
-
-void TWorkspace::bbROMSaveBankClick() {
-    if (FRomBank->SaveFileDialog()) {
-        MarkClean(*FRomBank);
-    }
-    AbsorbUndoState();
 }
 
 } // namespace velcora

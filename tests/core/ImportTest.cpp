@@ -406,7 +406,7 @@ TEST_F(WorkspaceImportTest, AnImportIsOneStepOfTheHistory) {
     Ws->bbEditToLibClick();
     const int before = Ws->Library().Count();
     Ws->ImportPaths({Dir.File("in")});
-    Dialogs.ExpectMessage(TMessageKind::Warning, TWorkspace::UndoDuringTransfer);
+    Dialogs.ExpectMessage(TMessageKind::Warning, TChangeHistory::UndoDuringTransfer);
     Ws->Undo();
     EXPECT_TRUE(Dialogs.ScriptDone());
     Dialogs.ExpectMessage(TMessageKind::Information, MixedSummary);

@@ -503,7 +503,7 @@ TEST_F(UndoTest, UndoAndRedoWaitForATransfer) {
     ASSERT_TRUE(Ws->pcUserBankChange(2));
     Ws->bbGetBankClick();
     ASSERT_TRUE(Ws->Status().TransferRunning);
-    Dialogs.ExpectMessage(TMessageKind::Warning, TWorkspace::UndoDuringTransfer);
+    Dialogs.ExpectMessage(TMessageKind::Warning, TChangeHistory::UndoDuringTransfer);
     Ws->Undo();
     ASSERT_TRUE(Dialogs.ScriptDone());
     EXPECT_TRUE(Contents()[1] == pasted[1]) << "bank 1 keeps the paste";

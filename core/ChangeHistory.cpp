@@ -1,78 +1,89 @@
+#include "ChangeHistory.h"
+
+#include "BankMarks.h"
 #include "Dialogs.h"
-#include "Workspace.h"
-#include "WorkspaceView.h"
+#include "PatchContext.h"
+#include "Patchbank.h"
+#include "Patchlib.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velcora {
 
-TPatchBank& TWorkspace::UndoBank(int container) {
-    return container == TUndoHistory::RomBank ? *FRomBank : UserBank(container);
+TChangeHistory::TChangeHistory(const TChangeRecords& records, TChangeHooks hooks)
+    : FRecords(records), FHooks(std::move(hooks)) {}
+
+TPatchBank& TChangeHistory::UndoBank(int container) const {
+    return container == TUndoHistory::RomBank
+               ? FRecords.RomBank
+               : *FRecords.UserBanks.at(static_cast<size_t>(container));
 }
 
 std::array<std::optional<TUndoHistory::TSnapList>, TUndoHistory::ContainerCount>
-TWorkspace::CaptureContainers() {
+TChangeHistory::CaptureContainers() {
     std::array<std::optional<TUndoHistory::TSnapList>, TUndoHistory::ContainerCount> lists;
     for (int c = 0; c < TUndoHistory::Library; ++c) {
         const TPatchBank& bank = UndoBank(c);
         // A fetch fills its bank slot by slot: it becomes one step when it ends, not part of
         // whatever else is done meanwhile.
-        if (TransferOn(bank) && !FTransfers->Sending()) {
+        if (FHooks.Filling(bank)) {
             continue;
         }
         lists[static_cast<size_t>(c)] = FUndo.CaptureBank(c, bank);
     }
-    lists[TUndoHistory::Library] = FUndo.CaptureLibrary(*FLib);
+    lists[TUndoHistory::Library] = FUndo.CaptureLibrary(FRecords.Library);
     return lists;
 }
 
-std::array<bool, TUndoHistory::ContainerCount> TWorkspace::CleanMarks() const {
+std::array<bool, TUndoHistory::ContainerCount> TChangeHistory::CleanMarks() const {
     std::array<bool, TUndoHistory::ContainerCount> clean{};
     for (int c = 0; c < TUndoHistory::Library; ++c) {
-        clean[static_cast<size_t>(c)] = !FBankDirty[static_cast<size_t>(c)];
+        clean[static_cast<size_t>(c)] = !FRecords.Marks.TabDirty(c);
     }
-    clean[TUndoHistory::Library] = !FLib->Modified();
+    clean[TUndoHistory::Library] = !FRecords.Library.Modified();
     return clean;
 }
 
-TUndoHistory::TSources TWorkspace::Sources() const {
+TUndoHistory::TSources TChangeHistory::Sources() const {
     TUndoHistory::TSources sources;
     for (int c = 0; c < TUndoHistory::RomBank; ++c) {
-        sources[static_cast<size_t>(c)].FileName = FUserBank[static_cast<size_t>(c)]->FileName();
+        sources[static_cast<size_t>(c)].FileName = UndoBank(c).FileName();
     }
-    sources[TUndoHistory::RomBank] = {FRomBank->FileName(), FRomChoice->Label()};
-    sources[TUndoHistory::Library] = {FLib->FileName(), FLib->RememberedFile()};
+    sources[TUndoHistory::RomBank] = {FRecords.RomBank.FileName(), FHooks.RomBankLabel()};
+    sources[TUndoHistory::Library] = {FRecords.Library.FileName(),
+                                      FRecords.Library.RememberedFile()};
     return sources;
 }
 
-void TWorkspace::CommitUndoStep(const std::string& label) {
+void TChangeHistory::CommitUndoStep(const std::string& label) {
     FUndo.Commit(label, CaptureContainers(), CleanMarks(), Sources());
     ReportUndoState();
 }
 
-void TWorkspace::AbsorbUndoState() {
+void TChangeHistory::AbsorbUndoState() {
     FUndo.Absorb(CaptureContainers(), CleanMarks(), Sources());
 }
 
-void TWorkspace::ClearUndoHistory() {
+void TChangeHistory::ClearUndoHistory() {
     std::array<TUndoHistory::TSnapList, TUndoHistory::ContainerCount> lists;
     for (int c = 0; c < TUndoHistory::Library; ++c) {
         lists[static_cast<size_t>(c)] = FUndo.CaptureBank(c, UndoBank(c));
     }
-    lists[TUndoHistory::Library] = FUndo.CaptureLibrary(*FLib);
+    lists[TUndoHistory::Library] = FUndo.CaptureLibrary(FRecords.Library);
     FUndo.Reset(std::move(lists), CleanMarks(), Sources());
     ReportUndoState();
 }
 
-void TWorkspace::Undo() {
+void TChangeHistory::Undo() {
     StepHistory(true);
 }
 
-void TWorkspace::Redo() {
+void TChangeHistory::Redo() {
     StepHistory(false);
 }
 
-void TWorkspace::HistoryKey(int key, TShiftState shift) {
+void TChangeHistory::HistoryKey(int key, TShiftState shift) {
     // Ctrl+Z takes back; Ctrl+Shift+Z and Ctrl+Y do again, as people know them from elsewhere.
     if (key == TKey::Z && !shift.Shift) {
         Undo();
@@ -81,19 +92,17 @@ void TWorkspace::HistoryKey(int key, TShiftState shift) {
     }
 }
 
-void TWorkspace::StepHistory(bool back) {
+void TChangeHistory::StepHistory(bool back) {
     if (back ? !FUndo.CanUndo() : !FUndo.CanRedo()) {
         return;
     }
     // An import adds to the library as it goes: a step taken back under it would be mixed
     // with what it adds next.
-    if (Running() != TRunning::None) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, UndoDuringTransfer, TButtons::Ok);
+    if (FHooks.Running() != TRunning::None) {
+        FRecords.Ctx.Dialogs.MessageBox(TMessageKind::Warning, UndoDuringTransfer, TButtons::Ok);
         return;
     }
-    // Their text was meant for a patch that the step may move or take away.
-    FBankViews->CloseRenameBox();
-    FLibrary->Grid().CloseEditor();
+    FHooks.CloseEditors();
     if (back) {
         FUndo.Undo();
     } else {
@@ -102,35 +111,36 @@ void TWorkspace::StepHistory(bool back) {
     ReportUndoState();
 }
 
-void TWorkspace::RestoreContainer(int container, const TUndoHistory::TSnapList& list, bool modified,
-                                  const TUndoHistory::TSource* source) {
+void TChangeHistory::RestoreContainer(int container, const TUndoHistory::TSnapList& list,
+                                      bool modified, const TUndoHistory::TSource* source) {
     if (container == TUndoHistory::Library) {
+        TPatchLib& lib = FRecords.Library;
         std::vector<const TPatchRec*> patches;
         patches.reserve(list.size());
         for (const auto& snap : list) {
             patches.push_back(snap.get());
         }
-        FLib->ReplaceAll(patches);
-        FUndo.BindLibrary(*FLib);
+        lib.ReplaceAll(patches);
+        FUndo.BindLibrary(lib);
         // With the contents of another file goes its name: a save then writes them back
         // where they came from, never over the file whose load was taken back.
         if (source != nullptr) {
-            FLib->RestoreFile(source->FileName, source->Remembered);
+            lib.RestoreFile(source->FileName, source->Remembered);
         }
-        FLib->UpdateTitle();
+        lib.UpdateTitle();
         if (modified) {
-            FLib->MarkModified();
+            lib.MarkModified();
         } else {
-            FLib->SetModified(false);
+            lib.SetModified(false);
         }
-        ReapplyLibraryFilter();
+        FHooks.ReapplyLibraryFilter();
         return;
     }
     TPatchBank& bank = UndoBank(container);
     if (source != nullptr) {
         bank.SetFileName(source->FileName);
         if (container == TUndoHistory::RomBank) {
-            ShowRomBankLabel(source->Remembered);
+            FHooks.ShowRomBankLabel(source->Remembered);
         }
     }
     const int count = std::min(static_cast<int>(list.size()), TUndoHistory::BankSlots);
@@ -141,18 +151,18 @@ void TWorkspace::RestoreContainer(int container, const TUndoHistory::TSnapList& 
     bank.BuildSelection(true);
     bank.ShowNames();
     if (modified) {
-        MarkDirty(bank);
+        FRecords.Marks.MarkDirty(bank);
     } else {
-        MarkClean(bank);
+        FRecords.Marks.MarkClean(bank);
     }
-    if (&bank == &CurUserBank()) {
-        UpdateSelectionButtons();
+    if (container == FRecords.Ctx.CurUserBank) {
+        FHooks.UpdateSelectionButtons();
     }
 }
 
-void TWorkspace::ReportUndoState() {
+void TChangeHistory::ReportUndoState() {
     // The undo and redo texts are in the status.
-    FView.Changed();
+    FHooks.Changed();
 }
 
 } // namespace velcora
