@@ -6,7 +6,7 @@
 #include "Patchbank.h"
 #include "Patchrec.h"
 #include "SelectionRules.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 
@@ -30,10 +30,10 @@ std::string RowName(const TPatchRec& patch) {
 
 } // namespace
 
-TBankViewsController::TBankViewsController(IBankViewsHost& host, IWorkspaceView& view,
+TBankViewsController::TBankViewsController(IBankViewsHost& host, TWorkspaceViews& windows,
                                            const TPatchContext& ctx, const TOptionGroups& options,
                                            std::array<TPatchBank*, 5> views, TViewPress& press)
-    : FHost(host), FView(view), FCtx(ctx), FOptions(options), FViews(views), FPress(press),
+    : FHost(host), FWindows(windows), FCtx(ctx), FOptions(options), FViews(views), FPress(press),
       FActionBank(&ActionBankOf(ctx.CurUserBank)) {}
 
 TPatchBank* TBankViewsController::ViewBank(int view) const {
@@ -65,7 +65,7 @@ void TBankViewsController::MouseDown(int view, TMouseButton button, TShiftState 
     }
     if (FRenameShowing) {
         FPress.PressAgain();
-        FView.FocusRenameBox();
+        FWindows.BankPanel().FocusRenameBox();
         return;
     }
     FPress.Press(view);
@@ -84,8 +84,8 @@ void TBankViewsController::MouseDown(int view, TMouseButton button, TShiftState 
     }
     FRenameBank = &bank;
     FRenameSlot = FPressSlot;
-    FView.PrepareRenameBox(bank.BankNumber(), FPressSlot, RowName(patch));
-    FView.ShowBankMenu(bank.CountSelected() == 2);
+    FWindows.BankPanel().PrepareRenameBox(bank.BankNumber(), FPressSlot, RowName(patch));
+    FWindows.BankPanel().ShowBankMenu(bank.CountSelected() == 2);
 }
 
 void TBankViewsController::Click(int view) {
@@ -93,7 +93,7 @@ void TBankViewsController::Click(int view) {
         return;
     }
     if (FRenameShowing) {
-        FView.FocusRenameBox();
+        FWindows.BankPanel().FocusRenameBox();
         return;
     }
     TPatchBank* bank = ViewBank(view);
@@ -209,7 +209,7 @@ void TBankViewsController::EditClick() {
         return;
     }
     FRenameShowing = true;
-    FView.ShowRenameBox();
+    FWindows.BankPanel().ShowRenameBox();
     FHost.MarkDirty(*FRenameBank);
 }
 
@@ -270,7 +270,7 @@ std::string TBankViewsController::EditKeyUp(const std::string& text, int key) {
     }
     shown.resize(std::min(shown.size(), size_t{TPatchData::NameLength}));
     FRenameShowing = false;
-    FView.HideRenameBox();
+    FWindows.BankPanel().HideRenameBox();
     // A box opened before the transfer began: its name must not go into the bank it walks.
     if (FRenameBank != nullptr && RefusedOnTransferBank(*FRenameBank, RenameDuringTransfer)) {
         return shown;
@@ -288,7 +288,7 @@ void TBankViewsController::CloseRenameBox() {
         return;
     }
     FRenameShowing = false;
-    FView.HideRenameBox();
+    FWindows.BankPanel().HideRenameBox();
 }
 
 void TBankViewsController::MenuKey(int view, int slot) {
@@ -296,7 +296,7 @@ void TBankViewsController::MenuKey(int view, int slot) {
         return;
     }
     if (FRenameShowing) {
-        FView.FocusRenameBox();
+        FWindows.BankPanel().FocusRenameBox();
         return;
     }
     if (!ActionBankOf(view).Slot(slot).Selected()) {

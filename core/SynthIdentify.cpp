@@ -4,7 +4,7 @@
 #include "SafeFile.h"
 #include "Synth.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -47,7 +47,8 @@ bool TWorkspace::HandleIdentity(std::span<const uint8_t> message) {
                                                    dirty),
                                 TButtons::YesNo) != TAnswer::Yes) {
         // The workspace stays with the synth it was made for; the setup dialog names it again.
-        FView.ShowSetupSynth(FSynth.ModelName + " (" + std::to_string(FCtx.DeviceId) + ")");
+        FViews.Setup().ShowSetupSynth(FSynth.ModelName + " (" + std::to_string(FCtx.DeviceId) +
+                                      ")");
         return true;
     }
     FWorld.SetDeviceId(identity->DeviceId);
@@ -56,8 +57,8 @@ bool TWorkspace::HandleIdentity(std::span<const uint8_t> message) {
     FSynth.RequestHwConfig(FCtx.DeviceId);
     FSynth.TakeIdentity(*identity);
 
-    FView.SetCaption(FSynth.Caption() + " Library");
-    FView.ShowSplashModel(FSynth.ModelName);
+    FViews.MainWindow().SetCaption(FSynth.Caption() + " Library");
+    FViews.Splash().ShowSplashModel(FSynth.ModelName);
     bool chosenBlankLoaded = false;
     if (!sameSynth) {
         // The patches held keep the sizes they came with, so only a new workspace gets new ones.
@@ -82,13 +83,13 @@ bool TWorkspace::HandleIdentity(std::span<const uint8_t> message) {
     if (blankFile != DefaultBlankFile) {
         FBlankName = FileBaseName(blankFile);
     }
-    FView.ShowSetupBlankName(FBlankName);
+    FViews.Setup().ShowSetupBlankName(FBlankName);
     const std::string& s = FSynth.Section;
     FSynth.TimeBetweenSysex = TSynth::ClampPause(FIni.ReadInteger(s, "TimeBetweenSysex", 40));
     FSynth.TimeBetweenPatches = TSynth::ClampPause(FIni.ReadInteger(s, "TimeBetweenPatches", 400));
     FSynth.CheckedSends = FIni.ReadInteger(s, "CheckedSends", 0) == 1;
-    FView.ShowSetupSynth(FSynth.ModelName + " (" + std::to_string(FCtx.DeviceId) + ")");
-    FView.ShowSetupTimes(FSynth.TimeBetweenSysex, FSynth.TimeBetweenPatches);
+    FViews.Setup().ShowSetupSynth(FSynth.ModelName + " (" + std::to_string(FCtx.DeviceId) + ")");
+    FViews.Setup().ShowSetupTimes(FSynth.TimeBetweenSysex, FSynth.TimeBetweenPatches);
     FTransfers->SetSendInterval(FSynth.TimeBetweenPatches);
     if (!sameSynth) {
         LoadEndBanks(FFolders.EndBanksBase + "1.syx");
@@ -112,8 +113,8 @@ bool TWorkspace::HandleHwConfig(std::span<const uint8_t> message) {
         list.push_back("ROM " + std::to_string(i) + " : " +
                        FSynth.Roms[static_cast<size_t>(i)].Name);
     }
-    FView.SetRomList(list, list.empty() ? -1 : 0);
-    FView.SetRomBankList({}, -1);
+    FViews.BankPanel().SetRomList(list, list.empty() ? -1 : 0);
+    FViews.BankPanel().SetRomBankList({}, -1);
     FSession.LetRequestsLeave();
     FSynth.RequestChannel(FCtx.DeviceId);
     if (FSynth.RomCount > 0) {

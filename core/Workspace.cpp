@@ -6,7 +6,7 @@
 #include "Midiout.h"
 #include "PatchMessages.h"
 #include "SafeFile.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <chrono>
 #include <filesystem>
@@ -23,11 +23,11 @@ const std::string HalfFetchedKey = "EndBanksHalfFetched";
 
 } // namespace
 
-TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::string& iniPath,
+TWorkspace::TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::string& iniPath,
                        const std::string& startDir, const std::string& documentsDir,
                        IMidiDriver* driver)
     : FWorld(dialogs), FIni(iniPath), FSession(FCtx, FIni, driver, SessionHooks()),
-      FStartDir(startDir), FDocumentsDir(documentsDir), FView(view) {
+      FStartDir(startDir), FDocumentsDir(documentsDir), FViews(views) {
     FWorld.SetCreating(true);
     FReqTimer.setInterval(500);
     QObject::connect(&FReqTimer, &QTimer::timeout, &FReqTimer,
@@ -104,7 +104,7 @@ void TWorkspace::ReloadWorkspace() {
 
     FEditPatch->MakeBlank(FCtx);
     ShowEditBufferName();
-    FView.ShowUserTab(0);
+    FViews.BankPanel().ShowUserTab(0);
     ClearUndoHistory();
 }
 
@@ -201,7 +201,8 @@ void TWorkspace::MarkDirty(const TPatchBank& bank) {
         return; // the clipboard has no tab
     }
     FBankDirty[static_cast<size_t>(tab)] = true;
-    FView.SetBankTabCaption(tab, tab == RomTab ? "*ROM" : "*User " + std::to_string(tab));
+    FViews.BankPanel().SetBankTabCaption(tab,
+                                         tab == RomTab ? "*ROM" : "*User " + std::to_string(tab));
 }
 
 void TWorkspace::MarkClean(const TPatchBank& bank) {
@@ -211,14 +212,15 @@ void TWorkspace::MarkClean(const TPatchBank& bank) {
     }
     FBankDirty[static_cast<size_t>(tab)] = false;
     FTransfers->SetHalfFetched(tab, false);
-    FView.SetBankTabCaption(tab, tab == RomTab ? "ROM" : "User " + std::to_string(tab));
+    FViews.BankPanel().SetBankTabCaption(tab,
+                                         tab == RomTab ? "ROM" : "User " + std::to_string(tab));
 }
 
 void TWorkspace::MarkUserBanksClean() {
     for (int n = 0; n < 4; ++n) {
         FBankDirty[static_cast<size_t>(n)] = false;
         FTransfers->SetHalfFetched(n, false);
-        FView.SetBankTabCaption(n, "User " + std::to_string(n));
+        FViews.BankPanel().SetBankTabCaption(n, "User " + std::to_string(n));
     }
 }
 
@@ -270,7 +272,7 @@ TWorkspaceStatus TWorkspace::Status() const {
 }
 
 void TWorkspace::ShowEditBufferName() {
-    FView.ShowEditBufferName(FEditPatch->TypePart(), FEditPatch->NamePart());
+    FViews.MainWindow().ShowEditBufferName(FEditPatch->TypePart(), FEditPatch->NamePart());
 }
 
 } // namespace velcora

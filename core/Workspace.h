@@ -38,7 +38,7 @@ class TLibraryImport;
 
 class IDialogs;
 class IMidiDriver;
-class IWorkspaceView;
+class TWorkspaceViews;
 class TMidiInput;
 class TMidiOutput;
 
@@ -59,7 +59,8 @@ public:
     /// iniPath: the settings file; startDir: where the shipped blank presets lie;
     /// documentsDir: the person's documents folder, root of the working folders.
     /// driver: where the three MIDI ports live; without one the workspace has no ports.
-    TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::string& iniPath,
+    /// views: the windows it talks to; they must outlive it.
+    TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::string& iniPath,
                const std::string& startDir, const std::string& documentsDir,
                IMidiDriver* driver = nullptr);
     TWorkspace(const TWorkspace&) = delete;
@@ -93,7 +94,7 @@ public:
     /// Stops and closes the synth input port unless closed, then opens and starts it again
     /// (when a device is selected for it).
     void ReopenSynthInput();
-    IWorkspaceView& View() { return FView; }
+    TWorkspaceViews& Views() { return FViews; }
 
     // Receiving (the synth input port's events run these on the GUI thread).
     /// Takes every waiting event of the synth input port and dispatches its SysEx.
@@ -163,7 +164,7 @@ public:
     void BankTimerTimer();
     void TimedOutTimer();
     void SendTimerTimer();
-    /// Tells the windows that the status changed (IWorkspaceView::Changed): they show the
+    /// Tells the windows that the status changed (TWorkspaceViews::Changed): they show the
     /// enabled state of every command as Status() has it now. Runs after every handler
     /// (RunGuarded) and whenever a job starts or ends.
     void EnableCommands();
@@ -545,7 +546,7 @@ private:
     void SetMixMorph(bool mix, bool morph);
 
     std::array<bool, 5> FBankDirty{}; ///< user banks 0..3, then the ROM bank
-    IWorkspaceView& FView;
+    TWorkspaceViews& FViews;
     /// The setup dialog's request timer: the edit-buffer request that follows a search.
     QTimer FReqTimer;
 

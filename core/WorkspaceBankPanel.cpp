@@ -3,7 +3,7 @@
 #include "AllBanks.h"
 #include "SafeFile.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -36,7 +36,7 @@ bool TWorkspace::pcUserBankChange(int tab) {
     FOptions.Choose(FIni, TOptionGroups::TGroup::UserToLib, FOptions.UserToLib);
     CurUserBank().CountSelected();
     UpdateSelectionButtons();
-    FView.RestoreFocus(FBankViews->FocusView());
+    FViews.MainWindow().RestoreFocus(FBankViews->FocusView());
     return true;
 }
 
@@ -44,7 +44,7 @@ void TWorkspace::cbROMListChange(int index) {
     FRomIndex = index;
     FRomBankListIndex = 0;
     const std::vector<std::string> banks = FSynth.RomBankEntries(index);
-    FView.SetRomBankList(banks, banks.empty() ? -1 : 0);
+    FViews.BankPanel().SetRomBankList(banks, banks.empty() ? -1 : 0);
 }
 
 void TWorkspace::rgLoadMethodClick(int item) {
@@ -53,7 +53,7 @@ void TWorkspace::rgLoadMethodClick(int item) {
         item == static_cast<int>(TLoadMethod::DirectRom)) {
         FLoadMethod = static_cast<TLoadMethod>(item);
     }
-    FView.RestoreFocus(FBankViews->FocusView());
+    FViews.MainWindow().RestoreFocus(FBankViews->FocusView());
 }
 
 void TWorkspace::bbLoadBankClick() {
@@ -99,7 +99,7 @@ void TWorkspace::bbROMLoadBankClick() {
 
 void TWorkspace::ShowRomBankLabel(const std::string& text) {
     FRomBankLabel = text;
-    FView.ShowRomBankFile(text);
+    FViews.BankPanel().ShowRomBankFile(text);
 }
 
 void TWorkspace::bbROMSaveBankClick() {

@@ -3,7 +3,7 @@
 #include "Dialogs.h"
 #include "PresetNumber.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -39,7 +39,7 @@ void TWorkspace::TBankViewsHostEnd::operator()(TBankViewsHost* host) const {
 void TWorkspace::MakeBankViews() {
     FBankViewsHost.reset(new TBankViewsHost(*this));
     FBankViews = std::make_unique<TBankViewsController>(
-        *FBankViewsHost, FView, FCtx, FOptions,
+        *FBankViewsHost, FViews, FCtx, FOptions,
         std::array<TPatchBank*, 5>{FUserBank[0].get(), FUserBank[1].get(), FUserBank[2].get(),
                                    FUserBank[3].get(), FRomBank.get()},
         FViewPress);
@@ -128,7 +128,7 @@ void TWorkspace::rgOptionClick(TOptionGroups::TGroup group, int item) {
         UpdateSelectionButtons();
         return;
     }
-    FView.RestoreFocus(FBankViews->FocusView());
+    FViews.MainWindow().RestoreFocus(FBankViews->FocusView());
 }
 
 } // namespace velcora

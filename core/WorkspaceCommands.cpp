@@ -3,7 +3,7 @@
 #include "Midiout.h"
 #include "SysexMessages.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 
@@ -68,7 +68,7 @@ void TWorkspace::cbROMBankListChange(int index) {
     FLoadMethod = index >= 0 && index <= 3 ? TLoadMethod::DirectRom : TLoadMethod::EditBuffer;
     FRomBankListIndex = index;
     FTransfers->ChooseRomBank(index);
-    FView.ShowLoadMethod(FLoadMethod);
+    FViews.BankPanel().ShowLoadMethod(FLoadMethod);
 }
 
 void TWorkspace::bbROMGetBankClick() {

@@ -4,7 +4,7 @@
 #include "LibraryImport.h"
 #include "PatchMessages.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <chrono>
 
@@ -89,7 +89,7 @@ void TWorkspace::StartImport(const std::vector<std::string>& paths) {
     FImport->CollectFiles(paths);
     // The progress bar and the cancel button are the transfers': none may start meanwhile.
     FTransfers->ImportStarted();
-    FView.ShowProgress(true, FImport->FileCount(), 0);
+    FViews.MainWindow().ShowProgress(true, FImport->FileCount(), 0);
     EnableCommands();
     SetMixMorph(FMixOn, FMorphOn);
     FImportTimer.start();
@@ -108,7 +108,7 @@ void TWorkspace::ImportTimerTimer() {
         EndImport();
         return;
     }
-    FView.ShowProgress(true, FImport->FileCount(), FImport->FilesDone());
+    FViews.MainWindow().ShowProgress(true, FImport->FileCount(), FImport->FilesDone());
 }
 
 void TWorkspace::EndImport() {
@@ -119,7 +119,7 @@ void TWorkspace::EndImport() {
     const TImportSummary summary = FImport->Summary();
     FImport.reset();
     FTransfers->ImportEnded();
-    FView.ShowProgress(false, 0, 0);
+    FViews.MainWindow().ShowProgress(false, 0, 0);
     EnableCommands();
     SetMixMorph(FMixOn, FMorphOn);
     FLib->Redraw();
@@ -127,7 +127,7 @@ void TWorkspace::EndImport() {
         FLib->MarkModified();
         const int rows = FLib->Count() + 1;
         if (rows > RowsBeforeScroll) {
-            FView.ScrollLibraryTo(std::max(1, rows - RowsShownAfterAdd));
+            FViews.LibraryGrid().ScrollLibraryTo(std::max(1, rows - RowsShownAfterAdd));
         }
         CommitUndoStep("Import");
     }

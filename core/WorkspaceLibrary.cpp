@@ -2,7 +2,7 @@
 // of the run; the library's buttons: load, save, duplicates, Mix, Morph and the additions.
 #include "Dialogs.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 
@@ -60,7 +60,7 @@ void TWorkspace::TLibraryGridHostEnd::operator()(TLibraryGridHost* host) const {
 
 void TWorkspace::MakeLibraryGrid() {
     FLibGridHost.reset(new TLibraryGridHost(*this));
-    FLibGrid = std::make_unique<TLibraryGridController>(*FLibGridHost, FView, FCtx, *FLib,
+    FLibGrid = std::make_unique<TLibraryGridController>(*FLibGridHost, FViews, FCtx, *FLib,
                                                         *FLibraryFilter, FViewPress);
 }
 
@@ -219,7 +219,7 @@ void TWorkspace::AddBankToLibrary(TPatchBank& bank, bool onlyMarked) {
     ReapplyLibraryFilter();
     const int rows = FLib->Count() + 1;
     if (rows > RowsBeforeScroll) {
-        FView.ScrollLibraryTo(std::max(1, rows - RowsShownAfterAdd));
+        FViews.LibraryGrid().ScrollLibraryTo(std::max(1, rows - RowsShownAfterAdd));
     }
     CommitUndoStep("Add to Library");
     if (leftOut > 0) {
@@ -250,7 +250,7 @@ void TWorkspace::bbEditToLibClick() {
     }
     ReapplyLibraryFilter();
     CommitUndoStep("Add to Library");
-    FView.ScrollLibraryTo(FLib->Count());
+    FViews.LibraryGrid().ScrollLibraryTo(FLib->Count());
 }
 
 void TWorkspace::pcPatchChange(int page) {
@@ -258,7 +258,7 @@ void TWorkspace::pcPatchChange(int page) {
         return;
     }
     if (RefusedDuringImport()) {
-        FView.ShowLibraryPage();
+        FViews.MainWindow().ShowLibraryPage();
         return;
     }
     // The editor's text was meant for a patch of the library being replaced.
@@ -266,7 +266,7 @@ void TWorkspace::pcPatchChange(int page) {
     FLib->NewLibrary();
     ReapplyLibraryFilter();
     CommitUndoStep("New Library");
-    FView.ShowLibraryPage();
+    FViews.MainWindow().ShowLibraryPage();
 }
 
 } // namespace velcora

@@ -1,7 +1,7 @@
 // The library filter: which grid rows show while the person types in the filter field, and
 // the marks that must not stay on a row nobody can see.
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -17,7 +17,7 @@ void TWorkspace::ReapplyLibraryFilter() {
         const size_t marked = FLib->Selection().size();
         SetMixMorph(marked >= 2, marked == 2);
     }
-    FView.ShowLibraryFilter(FLibraryFilter->VisibleCount(), FLib->Count());
+    FViews.LibraryGrid().ShowLibraryFilter(FLibraryFilter->VisibleCount(), FLib->Count());
 }
 
 bool TWorkspace::LibRowVisible(int row) const {

@@ -9,7 +9,7 @@
 #include "PatchMessages.h"
 #include "SafeFile.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,7 +85,7 @@ void TWorkspace::bCheckIdClick() {
                                 TButtons::Ok);
         return;
     }
-    FView.ShowSetupSynth("");
+    FViews.Setup().ShowSetupSynth("");
     FSynth.RequestIdentity();
     FReqTimer.start();
 }
@@ -125,7 +125,7 @@ void TWorkspace::bBlankFileClick() {
         FSection.WriteString("BlankFile", choice.FileName);
     }
     FBlankName = FileBaseName(choice.FileName);
-    FView.ShowSetupBlankName(FBlankName);
+    FViews.Setup().ShowSetupBlankName(FBlankName);
 }
 
 bool TWorkspace::LoadBlankFile(const std::string& path) {

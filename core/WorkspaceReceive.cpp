@@ -2,7 +2,7 @@
 // cancel to the transfers through these.
 #include "LibraryImport.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -84,7 +84,7 @@ void TWorkspace::CommandStates(TWorkspaceStatus& s) const {
 
 void TWorkspace::EnableCommands() {
     // The windows work the enabled states out of the status themselves.
-    FView.Changed();
+    FViews.Changed();
 }
 
 void TWorkspace::SetMixMorph(bool mix, bool morph) {
@@ -92,7 +92,7 @@ void TWorkspace::SetMixMorph(bool mix, bool morph) {
     // starts or ends: they follow the clicks, not the keys.
     FMixOn = mix;
     FMorphOn = morph;
-    FView.Changed();
+    FViews.Changed();
 }
 
 TPatchBank* TWorkspace::BankOf(int bankNumber) {

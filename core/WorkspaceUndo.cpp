@@ -1,6 +1,6 @@
 #include "Dialogs.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 
@@ -152,7 +152,7 @@ void TWorkspace::RestoreContainer(int container, const TUndoHistory::TSnapList& 
 
 void TWorkspace::ReportUndoState() {
     // The undo and redo texts are in the status.
-    FView.Changed();
+    FViews.Changed();
 }
 
 } // namespace velcora
