@@ -215,9 +215,11 @@ TBankPanel::TBankPanel(TWorkspace& workspace, QWidget* parent)
     ShowTab();
     // The workspace says when its status changes; until then the commands start as it has them.
     Stabilize();
+    FAttachment = FWorkspace.Views().Attach(static_cast<IBankPanelView&>(*this));
 }
 
 TBankPanel::~TBankPanel() {
+    FAttachment.Reset();
     DetachChildren(*this);
 }
 

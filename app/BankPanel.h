@@ -1,9 +1,11 @@
 #pragma once
 
+#include "BankPanelView.h"
 #include "LoadMethod.h"
 #include "OptionGroups.h"
 #include "ViewInput.h"
 #include "WorkspaceCommand.h"
+#include "WorkspaceViews.h"
 
 #include <QPoint>
 #include <QSet>
@@ -40,9 +42,9 @@ TMouseButton ViewButton(Qt::MouseButton button);
 
 /// The bank panel on the right of the Patch page: the five bank tabs with their views, the
 /// bank commands, the option groups and the ROM tab's controls. Every event goes to one
-/// workspace operation; what the workspace shows comes back through the methods below, which
-/// the main window forwards from the workspace's view interface.
-class TBankPanel : public QWidget {
+/// workspace operation; what the workspace shows comes back through its bank panel view,
+/// which the panel attaches itself to while it lives.
+class TBankPanel : public QWidget, public IBankPanelView {
     Q_OBJECT
 
 public:
@@ -51,22 +53,22 @@ public:
     explicit TBankPanel(TWorkspace& workspace, QWidget* parent = nullptr);
     ~TBankPanel() override;
 
-    void SetBankTabCaption(int tab, const std::string& caption);
-    void ShowUserTab(int bank);
-    void ShowRomBankFile(const std::string& fileName);
-    void SetRomList(const std::vector<std::string>& items, int selected);
-    void SetRomBankList(const std::vector<std::string>& items, int selected);
+    void SetBankTabCaption(int tab, const std::string& caption) override;
+    void ShowUserTab(int bank) override;
+    void ShowRomBankFile(const std::string& fileName) override;
+    void SetRomList(const std::vector<std::string>& items, int selected) override;
+    void SetRomBankList(const std::vector<std::string>& items, int selected) override;
     /// Re-reads the workspace's status after it changed: the enabled states of the bank
     /// commands, the selection commands and the ROM lists, and the bank menu's undo and redo
     /// items.
-    void Stabilize();
-    void ShowLoadMethod(TLoadMethod method);
-    void ShowCursor(int bankNumber, int slot);
-    void ShowBankMenu(bool swapVisible);
-    void PrepareRenameBox(int bankNumber, int slot, const std::string& text);
-    void ShowRenameBox();
-    void HideRenameBox();
-    void FocusRenameBox();
+    void Stabilize() override;
+    void ShowLoadMethod(TLoadMethod method) override;
+    void ShowCursor(int bankNumber, int slot) override;
+    void ShowBankMenu(bool swapVisible) override;
+    void PrepareRenameBox(int bankNumber, int slot, const std::string& text) override;
+    void ShowRenameBox() override;
+    void HideRenameBox() override;
+    void FocusRenameBox() override;
     /// 1..4 the user banks' views, 5 the ROM view.
     void RestoreFocus(int focusView);
 
@@ -146,6 +148,8 @@ private:
     /// with the tab shown (the MIDNAM export names the ROM bank too).
     QGridLayout* FLibraryButtons = nullptr;
     QGridLayout* FRomButtons = nullptr;
+    /// The window's place among the workspace's views, left first when it goes.
+    TViewAttachment FAttachment;
 };
 
 } // namespace velcora

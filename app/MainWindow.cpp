@@ -149,9 +149,13 @@ TfMain::TfMain(TWorkspace& workspace, QWidget* parent) : QWidget(parent), FWorks
     }
     // The workspace says when its status changes; until then the commands start as it has them.
     Stabilize();
+    FMainAttachment = FWorkspace.Views().Attach(static_cast<IMainWindowView&>(*this));
+    FGridAttachment = FWorkspace.Views().Attach(static_cast<ILibraryGridView&>(*this));
 }
 
 TfMain::~TfMain() {
+    FGridAttachment.Reset();
+    FMainAttachment.Reset();
     DetachChildren(*this);
 }
 

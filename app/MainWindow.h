@@ -1,6 +1,9 @@
 #pragma once
 
+#include "LibraryGridView.h"
+#include "MainWindowView.h"
 #include "WorkspaceCommand.h"
+#include "WorkspaceViews.h"
 
 #include <QPoint>
 #include <QSet>
@@ -28,10 +31,10 @@ class TWorkspace;
 
 /// The main window: the progress bar and its cancel button, "Setup Midi", and the Patch page
 /// with the library grid, the edit-buffer panel, the bank panel and the exit button. Each
-/// event goes to one workspace operation; what the workspace shows comes back through the
-/// methods below, forwarded from its view interface. Closing it ends the program when the
-/// workspace's close question is answered Yes.
-class TfMain : public QWidget {
+/// event goes to one workspace operation; what the workspace shows comes back through its
+/// main window's and library grid's views, which it attaches itself to while it lives.
+/// Closing it ends the program when the workspace's close question is answered Yes.
+class TfMain : public QWidget, public IMainWindowView, public ILibraryGridView {
     Q_OBJECT
 
 public:
@@ -46,25 +49,25 @@ public:
     /// The dialog "Setup Midi" shows; none until the setup dialog exists.
     void SetSetupDialog(QWidget* dialog) { FSetupDialog = dialog; }
 
-    // What the workspace shows, forwarded from its view interface.
-    void SetCaption(const std::string& caption);
-    void ShowProgress(bool visible, int maximum, int position);
-    void ShowEditBufferName(const std::string& category, const std::string& name);
+    // What the workspace shows on the main window.
+    void SetCaption(const std::string& caption) override;
+    void ShowProgress(bool visible, int maximum, int position) override;
+    void ShowEditBufferName(const std::string& category, const std::string& name) override;
     /// Re-reads the workspace's status after it changed: the enabled states of the main
     /// window's commands (the edit buffer's, the library's, Mix and Morph, the "New Library"
     /// tab) and the library menu's undo and redo items. The bank panel has its own.
-    void Stabilize();
-    void ShowLibraryFilter(int visible, int total);
+    void Stabilize() override;
     /// 0 the library grid, when it shows; 1..5 the bank panel's views. Nothing while the
     /// window is hidden.
-    void RestoreFocus(int focusView);
-    // The library grid's, forwarded likewise (rows as the workspace counts them: 0 the title).
-    void ShowLibMenu(bool swapVisible);
-    void ShowGridEditor(int column, int row, const std::string& text);
-    void HideGridEditor();
-    void FocusGridEditor();
-    void ScrollLibraryTo(int row);
-    void ShowLibraryPage();
+    void RestoreFocus(int focusView) override;
+    void ShowLibraryPage() override;
+    // The library grid's (rows as the workspace counts them: 0 the title).
+    void ShowLibraryFilter(int visible, int total) override;
+    void ShowLibMenu(bool swapVisible) override;
+    void ShowGridEditor(int column, int row, const std::string& text) override;
+    void HideGridEditor() override;
+    void FocusGridEditor() override;
+    void ScrollLibraryTo(int row) override;
 
     /// Shows the setup dialog beside the main window without blocking it.
     void bSetupMidiClick();
@@ -143,6 +146,9 @@ private:
     QToolButton* FRenameEditBuf = nullptr;
     TBankPanel* FBankPanel = nullptr;
     QPushButton* FExitProgram = nullptr;
+    /// The window's places among the workspace's views, left first when it goes.
+    TViewAttachment FMainAttachment;
+    TViewAttachment FGridAttachment;
 };
 
 } // namespace velcora

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProgramPlaces.h"
-#include "WindowsView.h"
+#include "WorkspaceViews.h"
 
 #include <memory>
 #include <string>
@@ -51,8 +51,9 @@ private:
     /// answered.
     void SplashFinished(bool withSetup);
 
-    // The view outlives the workspace that talks to it.
-    TWindowsView FView;
+    // The windows' views outlive the workspace that talks to them; each window attaches
+    // itself to them while it lives.
+    TWorkspaceViews FViews;
     std::unique_ptr<TWorkspace> FWorkspace;
     std::unique_ptr<TfSplash> FSplash;
     std::unique_ptr<TfMain> FMain;

@@ -46,7 +46,12 @@ TfSeqRename::TfSeqRename(QWidget* parent) : QDialog(parent) {
     Prepare();
 }
 
+TfSeqRename::TfSeqRename(TWorkspaceViews& views, QWidget* parent) : TfSeqRename(parent) {
+    FAttachment = views.Attach(static_cast<ISequenceRenameView&>(*this));
+}
+
 TfSeqRename::~TfSeqRename() {
+    FAttachment.Reset();
     DetachChildren(*this);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SequenceRenameView.h"
+#include "WorkspaceViews.h"
+
 #include <QDialog>
 #include <optional>
 #include <string>
@@ -13,17 +16,23 @@ namespace velcora {
 /// The sequence rename dialog: whether the patches given one name get running numbers, with
 /// the first number, the last one and an example. Modal; lives as long as the program, so the
 /// start number carries over from one use to the next.
-class TfSeqRename : public QDialog {
+class TfSeqRename : public QDialog, public ISequenceRenameView {
     Q_OBJECT
 
 public:
     explicit TfSeqRename(QWidget* parent = nullptr);
+    /// Answers the workspace's sequence rename question while it lives.
+    explicit TfSeqRename(TWorkspaceViews& views, QWidget* parent = nullptr);
     ~TfSeqRename() override;
 
     /// Prepares the dialog for count patches named baseName and shows it modally. True when
     /// the person answered Yes, with the first number and the width of the numbers. Fewer
     /// than two patches need no numbers: the dialog is not shown and the answer is No.
     bool Ask(const std::string& baseName, int count, int& start, int& width);
+    bool AskSequenceRename(const std::string& baseName, int count, int& start,
+                           int& width) override {
+        return Ask(baseName, count, start, width);
+    }
 
     /// What the numbering of count patches from start gives: the last number, its width in
     /// digits and the last patch's name between single quotes.
@@ -80,6 +89,8 @@ private:
     bool FReportingStart = false;
     /// The text last reported, so that Yes right after the report does not repeat it.
     QString FReportedStart;
+    /// The window's place among the workspace's views, left first when it goes.
+    TViewAttachment FAttachment;
 };
 
 } // namespace velcora

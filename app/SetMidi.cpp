@@ -69,9 +69,11 @@ TfSetMidi::TfSetMidi(TWorkspace& workspace, QWidget* parent)
     FWorkspace.OpenSavedPorts();
     ShowChoices();
     setWindowTitle(QString::fromLatin1(Caption));
+    FAttachment = FWorkspace.Views().Attach(static_cast<ISetupView&>(*this));
 }
 
 TfSetMidi::~TfSetMidi() {
+    FAttachment.Reset();
     DetachChildren(*this);
     FWorkspace.WriteDeviceChoices();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "SetupView.h"
 #include "WorkspaceStatus.h"
+#include "WorkspaceViews.h"
 
 #include <QDialog>
 #include <array>
@@ -21,7 +23,7 @@ class TWorkspace;
 /// The MIDI setup dialog: the three device lists, "Look for Synth", the blank file, the
 /// two pauses and the send mode. Modeless; hidden, never closed, until the program ends. Creating
 /// it opens the ports the settings file names and looks for the synth.
-class TfSetMidi : public QDialog {
+class TfSetMidi : public QDialog, public ISetupView {
     Q_OBJECT
 
 public:
@@ -29,16 +31,17 @@ public:
     /// Writes the chosen devices to the settings file.
     ~TfSetMidi() override;
 
-    // What the identity handling shows, forwarded from the workspace's view interface.
-    void ShowSetupSynth(const std::string& synthName);
-    void ShowSetupBlankName(const std::string& blankName);
+    // What the identity handling shows; the dialog attaches itself to the workspace's setup
+    // view while it lives.
+    void ShowSetupSynth(const std::string& synthName) override;
+    void ShowSetupBlankName(const std::string& blankName) override;
     /// Writes the two pause fields; a field whose text changes runs its change rule. The
     /// checked-sends box shows the synth's send mode, which is read with the pauses.
-    void ShowSetupTimes(int timeBetweenSysex, int timeBetweenPatches);
+    void ShowSetupTimes(int timeBetweenSysex, int timeBetweenPatches) override;
 
     /// Re-reads the workspace's status after it changed: the lists select the devices the
     /// ports have, and the checked-sends box shows the send mode.
-    void Stabilize();
+    void Stabilize() override;
 
     /// Chooses the entries with these texts (letter case ignored; "None" where no device has
     /// the text) in the synth input and output lists, as a click on each would.
@@ -80,6 +83,8 @@ private:
     QCheckBox* FCheckedSends = nullptr;
     QLabel* FSynthName = nullptr;
     QLabel* FBlankFile = nullptr;
+    /// The window's place among the workspace's views, left first when it goes.
+    TViewAttachment FAttachment;
 };
 
 } // namespace velcora

@@ -88,9 +88,12 @@ TfSplash::TfSplash(TWorkspace& workspace, std::function<void(bool withSetup)> fi
 
     FTimer.setInterval(100);
     connect(&FTimer, &QTimer::timeout, this, &TfSplash::TimerTimer);
+    FAttachment = FWorkspace.Views().Attach(static_cast<ISplashView&>(*this));
 }
 
-TfSplash::~TfSplash() = default;
+TfSplash::~TfSplash() {
+    FAttachment.Reset();
+}
 
 void TfSplash::ShowSplashModel(const std::string& modelName) {
     const QString text = QString::fromStdString(modelName);

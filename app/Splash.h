@@ -1,6 +1,8 @@
 #pragma once
 
 #include "SplashSchedule.h"
+#include "SplashView.h"
+#include "WorkspaceViews.h"
 
 #include <QImage>
 #include <QTimer>
@@ -17,7 +19,7 @@ class TWorkspace;
 /// The splash window: the program's picture while the start-up search for the synth runs.
 /// Its schedule ticks every 100 ms from its showing; when done it hides itself and calls
 /// finish, with true when the setup dialog must come up with the main window.
-class TfSplash : public QWidget {
+class TfSplash : public QWidget, public ISplashView {
     Q_OBJECT
 
 public:
@@ -25,8 +27,9 @@ public:
              QWidget* parent = nullptr);
     ~TfSplash() override;
 
-    /// The two title labels, once the synth is identified.
-    void ShowSplashModel(const std::string& modelName);
+    /// The two title labels, once the synth is identified. The splash attaches itself to the
+    /// workspace's splash view while it lives.
+    void ShowSplashModel(const std::string& modelName) override;
     /// One tick of the schedule, as the timer runs it (tests call it directly).
     void TimerTimer();
 
@@ -53,6 +56,8 @@ private:
     QLabel* FTitleShadow = nullptr;
     QLabel* FTitleColour = nullptr;
     QLabel* FLooking = nullptr;
+    /// The window's place among the workspace's views, left first when it goes.
+    TViewAttachment FAttachment;
 };
 
 } // namespace velcora

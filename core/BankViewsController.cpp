@@ -7,7 +7,7 @@
 #include "Patchrec.h"
 #include "SelectionRules.h"
 #include "TransferGuard.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 
@@ -31,10 +31,10 @@ std::string RowName(const TPatchRec& patch) {
 
 } // namespace
 
-TBankViewsController::TBankViewsController(IBankViewsHost& host, IWorkspaceView& view,
+TBankViewsController::TBankViewsController(IBankViewsHost& host, TWorkspaceViews& windows,
                                            const TPatchContext& ctx, const TOptionGroups& options,
                                            std::array<TPatchBank*, 5> views, TViewPress& press)
-    : FHost(host), FView(view), FCtx(ctx), FOptions(options), FViews(views), FPress(press),
+    : FHost(host), FWindows(windows), FCtx(ctx), FOptions(options), FViews(views), FPress(press),
       FActionBank(&ActionBankOf(ctx.CurUserBank)) {}
 
 TPatchBank* TBankViewsController::ViewBank(int view) const {
@@ -62,7 +62,7 @@ void TBankViewsController::MouseDown(int view, TMouseButton button, TShiftState 
     }
     if (FRenameShowing) {
         FPress.PressAgain();
-        FView.FocusRenameBox();
+        FWindows.BankPanel().FocusRenameBox();
         return;
     }
     FPress.Press(view);
@@ -81,8 +81,8 @@ void TBankViewsController::MouseDown(int view, TMouseButton button, TShiftState 
     }
     FRenameBank = &bank;
     FRenameSlot = FPressSlot;
-    FView.PrepareRenameBox(bank.BankNumber(), FPressSlot, RowName(patch));
-    FView.ShowBankMenu(bank.CountSelected() == 2);
+    FWindows.BankPanel().PrepareRenameBox(bank.BankNumber(), FPressSlot, RowName(patch));
+    FWindows.BankPanel().ShowBankMenu(bank.CountSelected() == 2);
 }
 
 void TBankViewsController::Click(int view) {
@@ -90,7 +90,7 @@ void TBankViewsController::Click(int view) {
         return;
     }
     if (FRenameShowing) {
-        FView.FocusRenameBox();
+        FWindows.BankPanel().FocusRenameBox();
         return;
     }
     TPatchBank* bank = ViewBank(view);
@@ -206,7 +206,7 @@ void TBankViewsController::EditClick() {
         return;
     }
     FRenameShowing = true;
-    FView.ShowRenameBox();
+    FWindows.BankPanel().ShowRenameBox();
     FHost.MarkDirty(*FRenameBank);
 }
 
@@ -267,7 +267,7 @@ std::string TBankViewsController::EditKeyUp(const std::string& text, int key) {
     }
     shown.resize(std::min(shown.size(), size_t{TPatchData::NameLength}));
     FRenameShowing = false;
-    FView.HideRenameBox();
+    FWindows.BankPanel().HideRenameBox();
     // A box opened before the transfer began: its name must not go into the bank it walks.
     if (FRenameBank != nullptr && RefusedOnTransferBank(*FRenameBank, RenameDuringTransfer)) {
         return shown;
@@ -285,7 +285,7 @@ void TBankViewsController::CloseRenameBox() {
         return;
     }
     FRenameShowing = false;
-    FView.HideRenameBox();
+    FWindows.BankPanel().HideRenameBox();
 }
 
 void TBankViewsController::MenuKey(int view, int slot) {
@@ -293,7 +293,7 @@ void TBankViewsController::MenuKey(int view, int slot) {
         return;
     }
     if (FRenameShowing) {
-        FView.FocusRenameBox();
+        FWindows.BankPanel().FocusRenameBox();
         return;
     }
     if (!ActionBankOf(view).Slot(slot).Selected()) {

@@ -9,7 +9,7 @@
 
 namespace velcora {
 
-class IWorkspaceView;
+class TWorkspaceViews;
 struct TOptionGroups;
 class TPatchBank;
 class TPatchRec;
@@ -52,8 +52,9 @@ public:
     /// The focus view of the library grid (1..4 the user views, 5 the ROM view).
     static constexpr int LibraryFocus = 0;
 
-    /// views: the user banks 0..3, then the ROM bank. press: shared with the library grid.
-    TBankViewsController(IBankViewsHost& host, IWorkspaceView& view, const TPatchContext& ctx,
+    /// windows: where the bank panel is shown. views: the user banks 0..3, then the ROM
+    /// bank. press: shared with the library grid.
+    TBankViewsController(IBankViewsHost& host, TWorkspaceViews& windows, const TPatchContext& ctx,
                          const TOptionGroups& options, std::array<TPatchBank*, 5> views,
                          TViewPress& press);
 
@@ -118,7 +119,7 @@ private:
     bool RefusedOnTransferBank(const TPatchBank& bank, const std::string& warning);
 
     IBankViewsHost& FHost;
-    IWorkspaceView& FView;
+    TWorkspaceViews& FWindows;
     const TPatchContext& FCtx;
     const TOptionGroups& FOptions;
     std::array<TPatchBank*, 5> FViews;

@@ -9,7 +9,7 @@
 #include "PresetNumber.h"
 #include "Synth.h"
 #include "SysexMessages.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -28,10 +28,10 @@ std::string Trimmed(const std::string& text) {
 
 } // namespace
 
-TEditBufferCommands::TEditBufferCommands(IWorkspaceView& view, const TPatchContext& ctx,
+TEditBufferCommands::TEditBufferCommands(TWorkspaceViews& views, const TPatchContext& ctx,
                                          TSynth& synth, TIniSection& section, TPatchRec& editPatch,
                                          TEditBufferHooks hooks)
-    : FView(view), FCtx(ctx), FSynth(synth), FSection(section), FEditPatch(editPatch),
+    : FViews(views), FCtx(ctx), FSynth(synth), FSection(section), FEditPatch(editPatch),
       FHooks(std::move(hooks)),
       FAudition([this](std::span<const uint8_t> message) { return FSynth.SendUnpaused(message); },
                 [this] { return !FHooks.Dispatching(); },
@@ -112,7 +112,7 @@ void TEditBufferCommands::SendClick() {
 }
 
 void TEditBufferCommands::ShowName() {
-    FView.ShowEditBufferName(FEditPatch.TypePart(), FEditPatch.NamePart());
+    FViews.MainWindow().ShowEditBufferName(FEditPatch.TypePart(), FEditPatch.NamePart());
 }
 
 void TEditBufferCommands::Audition(const TPatchRec& patch) {

@@ -12,7 +12,7 @@
 
 namespace velcora {
 
-class IWorkspaceView;
+class TWorkspaceViews;
 class TIniSection;
 class TPatchRec;
 struct TPatchContext;
@@ -49,7 +49,7 @@ public:
 
     /// section: the identified synth's section of the settings file (none before one is
     /// known, which synth.Section tells). editPatch: the program's copy of the edit buffer.
-    TEditBufferCommands(IWorkspaceView& view, const TPatchContext& ctx, TSynth& synth,
+    TEditBufferCommands(TWorkspaceViews& views, const TPatchContext& ctx, TSynth& synth,
                         TIniSection& section, TPatchRec& editPatch, TEditBufferHooks hooks);
     TEditBufferCommands(const TEditBufferCommands&) = delete;
     TEditBufferCommands& operator=(const TEditBufferCommands&) = delete;
@@ -98,7 +98,7 @@ private:
     /// Writes the remembered file's name to the synth's section, once a synth is known.
     void RememberFile(const std::string& path);
 
-    IWorkspaceView& FView;
+    TWorkspaceViews& FViews;
     const TPatchContext& FCtx;
     TSynth& FSynth;
     TIniSection& FSection;

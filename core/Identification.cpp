@@ -10,7 +10,7 @@
 #include "SynthSession.h"
 #include "SysexMessages.h"
 #include "WorkFolders.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -34,9 +34,9 @@ std::string OtherSynthQuestion(const std::string& synth, const TDirtyFlags& dirt
 
 TIdentification::TIdentification(TPatchWorld& world, TSynthSession& session, TIniFile& ini,
                                  TIniSection& section, const TWorkFolders& folders,
-                                 IWorkspaceView& view, TIdentificationHooks hooks)
+                                 TWorkspaceViews& views, TIdentificationHooks hooks)
     : FWorld(world), FSession(session), FIni(ini), FSection(section), FFolders(folders),
-      FView(view), FHooks(std::move(hooks)) {
+      FViews(views), FHooks(std::move(hooks)) {
     FReqTimer.setInterval(RequestDelay);
     QObject::connect(&FReqTimer, &QTimer::timeout, &FReqTimer,
                      [this] { FHooks.Guarded([this] { ReqTimerTimer(); }); });
@@ -67,7 +67,7 @@ bool TIdentification::HandleIdentity(std::span<const uint8_t> message) {
                                                   dirty),
                                TButtons::YesNo) != TAnswer::Yes) {
         // The workspace stays with the synth it was made for; the setup dialog names it again.
-        FView.ShowSetupSynth(synth.ModelName + " (" + std::to_string(ctx.DeviceId) + ")");
+        FViews.Setup().ShowSetupSynth(synth.ModelName + " (" + std::to_string(ctx.DeviceId) + ")");
         return true;
     }
     FWorld.SetDeviceId(identity->DeviceId);
@@ -76,8 +76,8 @@ bool TIdentification::HandleIdentity(std::span<const uint8_t> message) {
     synth.RequestHwConfig(ctx.DeviceId);
     synth.TakeIdentity(*identity);
 
-    FView.SetCaption(synth.Caption() + " Library");
-    FView.ShowSplashModel(synth.ModelName);
+    FViews.MainWindow().SetCaption(synth.Caption() + " Library");
+    FViews.Splash().ShowSplashModel(synth.ModelName);
     bool chosenBlankLoaded = false;
     if (!sameSynth) {
         // The patches held keep the sizes they came with, so only a new workspace gets new ones.
@@ -98,8 +98,8 @@ bool TIdentification::HandleIdentity(std::span<const uint8_t> message) {
 
     FHooks.ShowChosenBlank();
     TakeSynthSettings();
-    FView.ShowSetupSynth(synth.ModelName + " (" + std::to_string(ctx.DeviceId) + ")");
-    FView.ShowSetupTimes(synth.TimeBetweenSysex, synth.TimeBetweenPatches);
+    FViews.Setup().ShowSetupSynth(synth.ModelName + " (" + std::to_string(ctx.DeviceId) + ")");
+    FViews.Setup().ShowSetupTimes(synth.TimeBetweenSysex, synth.TimeBetweenPatches);
     FHooks.SetSendInterval(synth.TimeBetweenPatches);
     if (!sameSynth) {
         FHooks.LoadEndBanks(FFolders.EndBanksBase + "1.syx");
@@ -132,8 +132,8 @@ bool TIdentification::HandleHwConfig(std::span<const uint8_t> message) {
         list.push_back("ROM " + std::to_string(i) + " : " +
                        synth.Roms[static_cast<size_t>(i)].Name);
     }
-    FView.SetRomList(list, list.empty() ? -1 : 0);
-    FView.SetRomBankList({}, -1);
+    FViews.BankPanel().SetRomList(list, list.empty() ? -1 : 0);
+    FViews.BankPanel().SetRomBankList({}, -1);
     FSession.LetRequestsLeave();
     synth.RequestChannel(FWorld.Context().DeviceId);
     if (synth.RomCount > 0) {
@@ -157,7 +157,7 @@ void TIdentification::bCheckIdClick() {
             running == TRunning::Import ? SearchDuringImport : SearchDuringTransfer, TButtons::Ok);
         return;
     }
-    FView.ShowSetupSynth("");
+    FViews.Setup().ShowSetupSynth("");
     FSession.Record().RequestIdentity();
     FReqTimer.start();
 }

@@ -12,7 +12,7 @@
 
 namespace velcora {
 
-class IWorkspaceView;
+class TWorkspaceViews;
 class TIniFile;
 class TIniSection;
 class TPatchWorld;
@@ -54,7 +54,7 @@ public:
 
     /// folders: the working folders the BuildWorkFolders hook makes (read after it ran).
     TIdentification(TPatchWorld& world, TSynthSession& session, TIniFile& ini, TIniSection& section,
-                    const TWorkFolders& folders, IWorkspaceView& view, TIdentificationHooks hooks);
+                    const TWorkFolders& folders, TWorkspaceViews& views, TIdentificationHooks hooks);
     TIdentification(const TIdentification&) = delete;
     TIdentification& operator=(const TIdentification&) = delete;
     ~TIdentification();
@@ -95,7 +95,7 @@ private:
     TIniFile& FIni;
     TIniSection& FSection;
     const TWorkFolders& FFolders;
-    IWorkspaceView& FView;
+    TWorkspaceViews& FViews;
     TIdentificationHooks FHooks;
     QTimer FReqTimer;
 

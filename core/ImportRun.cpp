@@ -7,7 +7,7 @@
 #include "LibraryImport.h"
 #include "PatchContext.h"
 #include "Patchlib.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <chrono>
 #include <utility>
@@ -27,8 +27,8 @@ constexpr auto TickBudget = std::chrono::milliseconds(40);
 } // namespace
 
 TImportRun::TImportRun(const TPatchContext& ctx, TPatchLib& lib, TIniFile& ini,
-                       IWorkspaceView& view, TImportHooks hooks)
-    : FCtx(ctx), FLib(lib), FIni(ini), FView(view), FHooks(std::move(hooks)) {
+                       TWorkspaceViews& views, TImportHooks hooks)
+    : FCtx(ctx), FLib(lib), FIni(ini), FViews(views), FHooks(std::move(hooks)) {
     FTimer.setInterval(0);
     QObject::connect(&FTimer, &QTimer::timeout, &FTimer,
                      [this] { FHooks.Guarded([this] { TimerTimer(); }); });
@@ -88,7 +88,7 @@ void TImportRun::Start(const std::vector<std::string>& paths) {
     FImport = std::move(import);
     // The progress bar and the cancel button are the transfers': none may start meanwhile.
     FHooks.Started();
-    FView.ShowProgress(true, FImport->FileCount(), 0);
+    FViews.MainWindow().ShowProgress(true, FImport->FileCount(), 0);
     FHooks.EnableCommands();
     FHooks.ShowMixAndMorph();
     FTimer.start();
@@ -107,7 +107,7 @@ void TImportRun::TimerTimer() {
         End();
         return;
     }
-    FView.ShowProgress(true, FImport->FileCount(), FImport->FilesDone());
+    FViews.MainWindow().ShowProgress(true, FImport->FileCount(), FImport->FilesDone());
 }
 
 void TImportRun::Cancel() {
@@ -125,7 +125,7 @@ void TImportRun::End() {
     const TImportSummary summary = FImport->Summary();
     FImport.reset();
     FHooks.Ended();
-    FView.ShowProgress(false, 0, 0);
+    FViews.MainWindow().ShowProgress(false, 0, 0);
     FHooks.EnableCommands();
     FHooks.ShowMixAndMorph();
     FLib.Redraw();

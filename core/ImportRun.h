@@ -10,7 +10,7 @@
 
 namespace velcora {
 
-class IWorkspaceView;
+class TWorkspaceViews;
 class TIniFile;
 class TLibraryImport;
 class TPatchLib;
@@ -49,7 +49,7 @@ public:
         "A transfer is running. Import when it has ended or been cancelled.";
 
     /// ini: where the "Skip duplicates" option is kept.
-    TImportRun(const TPatchContext& ctx, TPatchLib& lib, TIniFile& ini, IWorkspaceView& view,
+    TImportRun(const TPatchContext& ctx, TPatchLib& lib, TIniFile& ini, TWorkspaceViews& views,
                TImportHooks hooks);
     TImportRun(const TImportRun&) = delete;
     TImportRun& operator=(const TImportRun&) = delete;
@@ -82,7 +82,7 @@ private:
     const TPatchContext& FCtx;
     TPatchLib& FLib;
     TIniFile& FIni;
-    IWorkspaceView& FView;
+    TWorkspaceViews& FViews;
     TImportHooks FHooks;
     /// The import under way; none between imports.
     std::unique_ptr<TLibraryImport> FImport;

@@ -5,7 +5,7 @@
 #include "PatchContext.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 #include <utility>
@@ -21,12 +21,12 @@ constexpr int RowsShownAfterAdd = 129;
 
 } // namespace
 
-TLibraryCommands::TLibraryCommands(const TLibraryRecords& records, IWorkspaceView& view,
+TLibraryCommands::TLibraryCommands(const TLibraryRecords& records, TWorkspaceViews& views,
                                    TViewPress& press, TLibraryHooks hooks)
     : FCtx(records.Ctx), FLib(records.Lib), FUserBanks(records.UserBanks),
-      FRomBank(records.RomBank), FEditPatch(records.EditPatch), FView(view),
+      FRomBank(records.RomBank), FEditPatch(records.EditPatch), FViews(views),
       FHooks(std::move(hooks)), FFilter(records.Lib),
-      FGrid(*this, view, records.Ctx, records.Lib, FFilter, press) {}
+      FGrid(*this, views, records.Ctx, records.Lib, FFilter, press) {}
 
 TLibraryCommands::~TLibraryCommands() = default;
 
@@ -146,7 +146,7 @@ void TLibraryCommands::Morph() {
 void TLibraryCommands::ScrollToEnd() {
     const int rows = FLib.Count() + 1;
     if (rows > RowsBeforeScroll) {
-        FView.ScrollLibraryTo(std::max(1, rows - RowsShownAfterAdd));
+        FViews.LibraryGrid().ScrollLibraryTo(std::max(1, rows - RowsShownAfterAdd));
     }
 }
 
@@ -195,7 +195,7 @@ void TLibraryCommands::AddEditBuffer() {
     }
     ReapplyFilter();
     FHooks.CommitUndoStep("Add to Library");
-    FView.ScrollLibraryTo(FLib.Count());
+    FViews.LibraryGrid().ScrollLibraryTo(FLib.Count());
 }
 
 void TLibraryCommands::PageChange(int page) {
@@ -203,7 +203,7 @@ void TLibraryCommands::PageChange(int page) {
         return;
     }
     if (RefusedDuringImport()) {
-        FView.ShowLibraryPage();
+        FViews.MainWindow().ShowLibraryPage();
         return;
     }
     // The editor's text was meant for a patch of the library being replaced.
@@ -211,7 +211,7 @@ void TLibraryCommands::PageChange(int page) {
     FLib.NewLibrary();
     ReapplyFilter();
     FHooks.CommitUndoStep("New Library");
-    FView.ShowLibraryPage();
+    FViews.MainWindow().ShowLibraryPage();
 }
 
 void TLibraryCommands::SetFilterText(const std::string& text) {
@@ -227,7 +227,7 @@ void TLibraryCommands::ReapplyFilter() {
         const size_t marked = FLib.Selection().size();
         SetMixMorph(marked >= 2, marked == 2);
     }
-    FView.ShowLibraryFilter(FFilter.VisibleCount(), FLib.Count());
+    FViews.LibraryGrid().ShowLibraryFilter(FFilter.VisibleCount(), FLib.Count());
 }
 
 void TLibraryCommands::SetMixMorph(bool mix, bool morph) {
@@ -235,7 +235,7 @@ void TLibraryCommands::SetMixMorph(bool mix, bool morph) {
     // starts or ends: they follow the clicks, not the keys.
     FMixOn = mix;
     FMorphOn = morph;
-    FView.Changed();
+    FViews.Changed();
 }
 
 void TLibraryCommands::ShowMixMorph() {

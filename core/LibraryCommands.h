@@ -11,7 +11,7 @@
 
 namespace velcora {
 
-class IWorkspaceView;
+class TWorkspaceViews;
 class TPatchBank;
 class TPatchLib;
 class TPatchRec;
@@ -65,7 +65,7 @@ class TLibraryCommands final : private ILibraryGridHost {
 public:
     /// view: where the grid scrolls, its page and the filter's count show; press: shared
     /// with the bank views.
-    TLibraryCommands(const TLibraryRecords& records, IWorkspaceView& view, TViewPress& press,
+    TLibraryCommands(const TLibraryRecords& records, TWorkspaceViews& views, TViewPress& press,
                      TLibraryHooks hooks);
     TLibraryCommands(const TLibraryCommands&) = delete;
     TLibraryCommands& operator=(const TLibraryCommands&) = delete;
@@ -154,7 +154,7 @@ private:
     TUserBanks FUserBanks;
     TPatchBank& FRomBank;
     const TPatchRec& FEditPatch;
-    IWorkspaceView& FView;
+    TWorkspaceViews& FViews;
     TLibraryHooks FHooks;
     /// The library's listener from here on: made after the library, gone before it.
     TLibraryFilter FFilter;

@@ -5,7 +5,7 @@
 #include "Patchlib.h"
 #include "Patchrec.h"
 #include "SelectionRules.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,10 +31,10 @@ bool IgnoredPress(TShiftState shift) {
 
 } // namespace
 
-TLibraryGridController::TLibraryGridController(ILibraryGridHost& host, IWorkspaceView& view,
+TLibraryGridController::TLibraryGridController(ILibraryGridHost& host, TWorkspaceViews& views,
                                                const TPatchContext& ctx, TPatchLib& lib,
                                                const TLibraryFilter& filter, TViewPress& press)
-    : FHost(host), FView(view), FCtx(ctx), FLib(lib), FFilter(filter), FPress(press) {}
+    : FHost(host), FViews(views), FCtx(ctx), FLib(lib), FFilter(filter), FPress(press) {}
 
 TPatchRec* TLibraryGridController::PatchAt(int row) {
     // A row the filter hides is out of every command's reach, as if beyond the last.
@@ -79,7 +79,7 @@ void TLibraryGridController::MouseDown(TMouseButton button, TShiftState shift, i
         return;
     }
     if (FEditorShowing) {
-        FView.FocusGridEditor();
+        FViews.LibraryGrid().FocusGridEditor();
         return;
     }
     FHost.LeaveBanks();
@@ -89,7 +89,7 @@ void TLibraryGridController::MouseDown(TMouseButton button, TShiftState shift, i
     }
     if (patch->Selected()) {
         FLib.BuildSelection();
-        FView.ShowLibMenu(FLib.Selection().size() == 2);
+        FViews.LibraryGrid().ShowLibMenu(FLib.Selection().size() == 2);
         return;
     }
     FHost.ForgetRomFetch();
@@ -142,7 +142,7 @@ void TLibraryGridController::MenuKey(int column, int row) {
         return;
     }
     if (FEditorShowing) {
-        FView.FocusGridEditor();
+        FViews.LibraryGrid().FocusGridEditor();
         return;
     }
     if (!patch->Selected()) {
@@ -222,7 +222,8 @@ void TLibraryGridController::EditClick() {
     }
     FEditorShowing = true;
     FEditColumn = FPressColumn;
-    FView.ShowGridEditor(FPressColumn, FPressRow, TPatchLib::CellText(*patch, FPressColumn));
+    FViews.LibraryGrid().ShowGridEditor(FPressColumn, FPressRow,
+                                        TPatchLib::CellText(*patch, FPressColumn));
     FLib.MarkModified();
 }
 
@@ -265,7 +266,7 @@ void TLibraryGridController::EditKeyUp(const std::string& text, int key) {
         return;
     }
     FEditorShowing = false;
-    FView.HideGridEditor();
+    FViews.LibraryGrid().HideGridEditor();
     if (key == TKey::Enter && !FHost.RefusedDuringImport()) {
         ApplyEdit(text);
     }
@@ -276,7 +277,7 @@ void TLibraryGridController::CloseEditor() {
         return;
     }
     FEditorShowing = false;
-    FView.HideGridEditor();
+    FViews.LibraryGrid().HideGridEditor();
 }
 
 void TLibraryGridController::ApplyEdit(const std::string& text) {
@@ -291,8 +292,8 @@ void TLibraryGridController::ApplyEdit(const std::string& text) {
         cell = cell.substr(0, TypeLength);
     } else if (column == 1) {
         cell = cell.substr(0, NameLength);
-        if (marked.size() > 1 &&
-            FView.AskSequenceRename(cell, static_cast<int>(marked.size()), number, width)) {
+        if (marked.size() > 1 && FViews.SequenceRename().AskSequenceRename(
+                                     cell, static_cast<int>(marked.size()), number, width)) {
             numbering = true;
             // The numbers and the blank before them must fit the 12 characters of a name.
             width = std::clamp(width, 1, static_cast<int>(NameLength) - 1);
@@ -323,7 +324,7 @@ void TLibraryGridController::ApplyEdit(const std::string& text) {
     // A new name or note may no longer hold the filter's words.
     FHost.ReapplyFilter();
     FHost.CommitUndoStep("Edit");
-    FView.RestoreFocus(0);
+    FViews.MainWindow().RestoreFocus(0);
 }
 
 } // namespace velcora

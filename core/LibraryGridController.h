@@ -8,7 +8,7 @@
 
 namespace velcora {
 
-class IWorkspaceView;
+class TWorkspaceViews;
 class TLibraryFilter;
 class TPatchLib;
 class TPatchRec;
@@ -47,8 +47,9 @@ public:
 /// every command's reach. Columns 0 Type, 1 Name, 2..4 Note 1..3.
 class TLibraryGridController {
 public:
-    /// press: shared with the bank views.
-    TLibraryGridController(ILibraryGridHost& host, IWorkspaceView& view, const TPatchContext& ctx,
+    /// views: where the grid, its rename question and the focus are shown. press: shared
+    /// with the bank views.
+    TLibraryGridController(ILibraryGridHost& host, TWorkspaceViews& views, const TPatchContext& ctx,
                            TPatchLib& lib, const TLibraryFilter& filter, TViewPress& press);
 
     /// A mouse press: the title row sorts; the right button auditions an unmarked row or
@@ -86,7 +87,7 @@ private:
     void ApplyEdit(const std::string& text);
 
     ILibraryGridHost& FHost;
-    IWorkspaceView& FView;
+    TWorkspaceViews& FViews;
     const TPatchContext& FCtx;
     TPatchLib& FLib;
     const TLibraryFilter& FFilter;

@@ -4,28 +4,28 @@
 #include "PatchContext.h"
 #include "Synth.h"
 #include "SysexMessages.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 
 namespace velcora {
 
-TRomChoice::TRomChoice(IWorkspaceView& view, const TPatchContext& ctx, const TSynth& synth,
+TRomChoice::TRomChoice(TWorkspaceViews& views, const TPatchContext& ctx, const TSynth& synth,
                        TPatchBank& romBank, TRomChoiceHooks hooks)
-    : FView(view), FCtx(ctx), FSynth(synth), FRomBank(romBank), FHooks(std::move(hooks)) {}
+    : FViews(views), FCtx(ctx), FSynth(synth), FRomBank(romBank), FHooks(std::move(hooks)) {}
 
 void TRomChoice::RomListChange(int index) {
     FRomIndex = index;
     FRomBankListIndex = 0;
     const std::vector<std::string> banks = FSynth.RomBankEntries(index);
-    FView.SetRomBankList(banks, banks.empty() ? -1 : 0);
+    FViews.BankPanel().SetRomBankList(banks, banks.empty() ? -1 : 0);
 }
 
 void TRomChoice::RomBankListChange(int index) {
     FLoadMethod = index >= 0 && index <= 3 ? TLoadMethod::DirectRom : TLoadMethod::EditBuffer;
     FRomBankListIndex = index;
     FHooks.ChooseRomBank(index);
-    FView.ShowLoadMethod(FLoadMethod);
+    FViews.BankPanel().ShowLoadMethod(FLoadMethod);
 }
 
 void TRomChoice::LoadMethodClick(int item) {
@@ -34,7 +34,7 @@ void TRomChoice::LoadMethodClick(int item) {
         item == static_cast<int>(TLoadMethod::DirectRom)) {
         FLoadMethod = static_cast<TLoadMethod>(item);
     }
-    FView.RestoreFocus(FHooks.FocusView());
+    FViews.MainWindow().RestoreFocus(FHooks.FocusView());
 }
 
 void TRomChoice::GetBankClick() {
@@ -63,7 +63,7 @@ void TRomChoice::GetBankClick() {
 
 void TRomChoice::ShowLabel(const std::string& text) {
     FLabel = text;
-    FView.ShowRomBankFile(text);
+    FViews.BankPanel().ShowRomBankFile(text);
 }
 
 void TRomChoice::NoteOrigin(int bankNo) {

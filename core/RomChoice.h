@@ -11,7 +11,7 @@
 
 namespace velcora {
 
-class IWorkspaceView;
+class TWorkspaceViews;
 struct TPatchContext;
 struct TSynth;
 
@@ -50,7 +50,7 @@ public:
         "Look for the synth on the Setup Midi Page and try again.";
 
     /// romBank: the bank the ROM tab shows, which a ROM fetch fills.
-    TRomChoice(IWorkspaceView& view, const TPatchContext& ctx, const TSynth& synth,
+    TRomChoice(TWorkspaceViews& views, const TPatchContext& ctx, const TSynth& synth,
                TPatchBank& romBank, TRomChoiceHooks hooks);
     TRomChoice(const TRomChoice&) = delete;
     TRomChoice& operator=(const TRomChoice&) = delete;
@@ -88,7 +88,7 @@ public:
     TLoadMethod LoadMethod() const { return FLoadMethod; }
 
 private:
-    IWorkspaceView& FView;
+    TWorkspaceViews& FViews;
     const TPatchContext& FCtx;
     const TSynth& FSynth;
     TPatchBank& FRomBank;

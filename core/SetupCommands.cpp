@@ -10,13 +10,13 @@
 #include "SafeFile.h"
 #include "Synth.h"
 #include "SynthSession.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
 TSetupCommands::TSetupCommands(TPatchWorld& world, TSynthSession& session, TIniFile& ini,
-                               TIniSection& section, IWorkspaceView& view, TSetupHooks hooks)
-    : FWorld(world), FSession(session), FIni(ini), FSection(section), FView(view),
+                               TIniSection& section, TWorkspaceViews& views, TSetupHooks hooks)
+    : FWorld(world), FSession(session), FIni(ini), FSection(section), FViews(views),
       FHooks(std::move(hooks)) {}
 
 std::vector<std::string> TSetupCommands::PortEntries(TPort port) const {
@@ -106,7 +106,7 @@ void TSetupCommands::bBlankFileClick() {
         FSection.WriteString("BlankFile", choice.FileName);
     }
     FBlankName = FileBaseName(choice.FileName);
-    FView.ShowSetupBlankName(FBlankName);
+    FViews.Setup().ShowSetupBlankName(FBlankName);
 }
 
 bool TSetupCommands::LoadBlankFile(const std::string& path) {
@@ -128,7 +128,7 @@ void TSetupCommands::ShowChosenBlank() {
     if (blankFile != DefaultBlankFile) {
         FBlankName = FileBaseName(blankFile);
     }
-    FView.ShowSetupBlankName(FBlankName);
+    FViews.Setup().ShowSetupBlankName(FBlankName);
 }
 
 void TSetupCommands::SetTimeBetweenSysex(int milliseconds) {

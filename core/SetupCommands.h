@@ -8,7 +8,7 @@
 
 namespace velcora {
 
-class IWorkspaceView;
+class TWorkspaceViews;
 class TIniFile;
 class TIniSection;
 class TPatchWorld;
@@ -39,7 +39,7 @@ public:
         "the button again.";
 
     TSetupCommands(TPatchWorld& world, TSynthSession& session, TIniFile& ini, TIniSection& section,
-                   IWorkspaceView& view, TSetupHooks hooks);
+                   TWorkspaceViews& views, TSetupHooks hooks);
     TSetupCommands(const TSetupCommands&) = delete;
     TSetupCommands& operator=(const TSetupCommands&) = delete;
 
@@ -104,7 +104,7 @@ private:
     TSynthSession& FSession;
     TIniFile& FIni;
     TIniSection& FSection;
-    IWorkspaceView& FView;
+    TWorkspaceViews& FViews;
     TSetupHooks FHooks;
     std::string FBlankName;
 };

@@ -4,7 +4,7 @@
 #include "Midiin.h"
 #include "Midiout.h"
 #include "SafeFile.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <chrono>
 #include <filesystem>
@@ -12,11 +12,11 @@
 
 namespace velcora {
 
-TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::string& iniPath,
+TWorkspace::TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::string& iniPath,
                        const std::string& startDir, const std::string& documentsDir,
                        IMidiDriver* driver)
     : FWorld(dialogs), FIni(iniPath), FSession(FCtx, FIni, driver, SessionHooks()),
-      FStartDir(startDir), FDocumentsDir(documentsDir), FView(view) {
+      FStartDir(startDir), FDocumentsDir(documentsDir), FViews(views) {
     FWorld.SetCreating(true);
     MakeSynthSetup();
     if (!FStartDir.empty() && FStartDir.back() != '/') {
@@ -26,7 +26,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
 
     FEditPatch = std::make_unique<TPatchRec>();
     FLib = std::make_unique<TPatchLib>(FCtx);
-    FImportRun = std::make_unique<TImportRun>(FCtx, *FLib, FIni, FView, ImportHooks());
+    FImportRun = std::make_unique<TImportRun>(FCtx, *FLib, FIni, FViews, ImportHooks());
     for (int n = 0; n < 4; ++n) {
         FUserBank[static_cast<size_t>(n)] =
             std::make_unique<TPatchBank>(FCtx, n, "User " + std::to_string(n), true);
@@ -34,7 +34,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::strin
     FRomBank = std::make_unique<TPatchBank>(FCtx, TPatchBank::RomBankNumber, "ROM", true);
     FWorld.SetSettings(&FSection);
     FLibrary = std::make_unique<TLibraryCommands>(
-        TLibraryRecords{FCtx, *FLib, UserBanks(), *FRomBank, *FEditPatch}, FView, FViewPress,
+        TLibraryRecords{FCtx, *FLib, UserBanks(), *FRomBank, *FEditPatch}, FViews, FViewPress,
         LibraryHooks());
     MakeBankParts();
     MakeBankViews();
@@ -55,7 +55,7 @@ void TWorkspace::MakeSynthSetup() {
     setup.SetSendInterval = [this](int milliseconds) { FTransfers->SetSendInterval(milliseconds); };
     setup.Guarded = [this](const std::function<void()>& command) { RunGuarded(command); };
     FSetup =
-        std::make_unique<TSetupCommands>(FWorld, FSession, FIni, FSection, FView, std::move(setup));
+        std::make_unique<TSetupCommands>(FWorld, FSession, FIni, FSection, FViews, std::move(setup));
 
     TIdentificationHooks id;
     id.Running = [this] { return Running(); };
@@ -68,7 +68,7 @@ void TWorkspace::MakeSynthSetup() {
     id.LoadEndBanks = [this](const std::string& path) { return LoadEndBanks(path); };
     id.ChooseRom = [this](int index) { cbROMListChange(index); };
     id.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
-    FIdent = std::make_unique<TIdentification>(FWorld, FSession, FIni, FSection, FFolders, FView,
+    FIdent = std::make_unique<TIdentification>(FWorld, FSession, FIni, FSection, FFolders, FViews,
                                                std::move(id));
 }
 
@@ -111,7 +111,7 @@ void TWorkspace::MakeEditBufferAndRomChoice() {
     edit.Running = [this] { return Running(); };
     edit.Dispatching = [this] { return FSession.Dispatching(); };
     edit.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
-    FEditBuffer = std::make_unique<TEditBufferCommands>(FView, FCtx, FSynth, FSection, *FEditPatch,
+    FEditBuffer = std::make_unique<TEditBufferCommands>(FViews, FCtx, FSynth, FSection, *FEditPatch,
                                                         std::move(edit));
     TRomChoiceHooks rom;
     rom.TransferRefused = [this] { return TransferRefused(); };
@@ -125,7 +125,7 @@ void TWorkspace::MakeEditBufferAndRomChoice() {
         FSession.SendShort(status, data1, data2);
     };
     rom.FocusView = [this] { return FBankViews->FocusView(); };
-    FRomChoice = std::make_unique<TRomChoice>(FView, FCtx, FSynth, *FRomBank, std::move(rom));
+    FRomChoice = std::make_unique<TRomChoice>(FViews, FCtx, FSynth, *FRomBank, std::move(rom));
 }
 
 TUserBanks TWorkspace::UserBanks() {
@@ -168,7 +168,7 @@ void TWorkspace::ReloadWorkspace() {
 
     FEditPatch->MakeBlank(FCtx);
     ShowEditBufferName();
-    FView.ShowUserTab(0);
+    FViews.BankPanel().ShowUserTab(0);
     ClearUndoHistory();
 }
 
@@ -200,7 +200,7 @@ bool TWorkspace::FormClose() {
 TBankMarksHooks TWorkspace::BankMarksHooks() {
     TBankMarksHooks h;
     h.ShowTabCaption = [this](int tab, const std::string& caption) {
-        FView.SetBankTabCaption(tab, caption);
+        FViews.BankPanel().SetBankTabCaption(tab, caption);
     };
     h.ForgetHalfFetched = [this](int bankNumber) { FTransfers->SetHalfFetched(bankNumber, false); };
     h.LibraryModified = [this] { return FLib->Modified(); };
@@ -221,7 +221,7 @@ void TWorkspace::MakeBankParts() {
     history.ShowRomBankLabel = [this](const std::string& text) { ShowRomBankLabel(text); };
     history.ReapplyLibraryFilter = [this] { FLibrary->ReapplyFilter(); };
     history.UpdateSelectionButtons = [this] { UpdateSelectionButtons(); };
-    history.Changed = [this] { FView.Changed(); };
+    history.Changed = [this] { FViews.Changed(); };
     FHistory = std::make_unique<TChangeHistory>(
         TChangeRecords{FCtx, UserBanks(), *FRomBank, *FLib, FMarks}, std::move(history));
 

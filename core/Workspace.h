@@ -45,7 +45,7 @@ namespace velcora {
 
 class IDialogs;
 class IMidiDriver;
-class IWorkspaceView;
+class TWorkspaceViews;
 class TMidiInput;
 class TMidiOutput;
 
@@ -65,7 +65,8 @@ public:
     /// iniPath: the settings file; startDir: where the shipped blank presets lie;
     /// documentsDir: the person's documents folder, root of the working folders.
     /// driver: where the three MIDI ports live; without one the workspace has no ports.
-    TWorkspace(IDialogs& dialogs, IWorkspaceView& view, const std::string& iniPath,
+    /// views: the windows it talks to; they must outlive it.
+    TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::string& iniPath,
                const std::string& startDir, const std::string& documentsDir,
                IMidiDriver* driver = nullptr);
     TWorkspace(const TWorkspace&) = delete;
@@ -96,7 +97,7 @@ public:
     /// Stops and closes the synth input port unless closed, then opens and starts it again
     /// (when a device is selected for it).
     void ReopenSynthInput() { FSession.ReopenSynthInput(); }
-    IWorkspaceView& View() { return FView; }
+    TWorkspaceViews& Views() { return FViews; }
 
     // Receiving (the synth input port's events run these on the GUI thread).
     /// Takes every waiting event of the synth input port and dispatches its SysEx.
@@ -158,7 +159,7 @@ public:
     void BankTimerTimer();
     void TimedOutTimer();
     void SendTimerTimer();
-    /// Tells the windows that the status changed (IWorkspaceView::Changed): they show the
+    /// Tells the windows that the status changed (TWorkspaceViews::Changed): they show the
     /// enabled state of every command as Status() has it now. Runs after every handler
     /// (RunGuarded) and whenever a job starts or ends.
     void EnableCommands();
@@ -428,7 +429,7 @@ private:
     /// The enabled states of the commands, as Status() reports them.
     void CommandStates(TWorkspaceStatus& s) const;
 
-    IWorkspaceView& FView;
+    TWorkspaceViews& FViews;
     // Finding the synth, and the setup dialog's commands; made with the workspace.
     std::unique_ptr<TSetupCommands> FSetup;
     std::unique_ptr<TIdentification> FIdent;

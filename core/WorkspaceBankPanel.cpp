@@ -1,6 +1,6 @@
 // The bank panel: choosing a bank tab.
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -33,7 +33,7 @@ bool TWorkspace::pcUserBankChange(int tab) {
     FOptions.Choose(FIni, TOptionGroups::TGroup::UserToLib, FOptions.UserToLib);
     CurUserBank().CountSelected();
     UpdateSelectionButtons();
-    FView.RestoreFocus(FBankViews->FocusView());
+    FViews.MainWindow().RestoreFocus(FBankViews->FocusView());
     return true;
 }
 

@@ -2,7 +2,7 @@
 // of the run: the transfers, the audition, the library, the history and the bank commands.
 #include "Dialogs.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -38,7 +38,7 @@ void TWorkspace::TBankViewsHostEnd::operator()(TBankViewsHost* host) const {
 void TWorkspace::MakeBankViews() {
     FBankViewsHost.reset(new TBankViewsHost(*this));
     FBankViews = std::make_unique<TBankViewsController>(
-        *FBankViewsHost, FView, FCtx, FOptions,
+        *FBankViewsHost, FViews, FCtx, FOptions,
         std::array<TPatchBank*, 5>{FUserBank[0].get(), FUserBank[1].get(), FUserBank[2].get(),
                                    FUserBank[3].get(), FRomBank.get()},
         FViewPress);
@@ -109,7 +109,7 @@ void TWorkspace::rgOptionClick(TOptionGroups::TGroup group, int item) {
         UpdateSelectionButtons();
         return;
     }
-    FView.RestoreFocus(FBankViews->FocusView());
+    FViews.MainWindow().RestoreFocus(FBankViews->FocusView());
 }
 
 } // namespace velcora

@@ -1,7 +1,7 @@
 // Receiving from the synth: the session's dispatcher offers dumps, handshakes and the synth's
 // cancel to the transfers through these.
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -76,7 +76,7 @@ void TWorkspace::CommandStates(TWorkspaceStatus& s) const {
 
 void TWorkspace::EnableCommands() {
     // The windows work the enabled states out of the status themselves.
-    FView.Changed();
+    FViews.Changed();
 }
 
 TPatchBank* TWorkspace::BankOf(int bankNumber) {

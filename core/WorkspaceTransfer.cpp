@@ -2,7 +2,7 @@
 // error boundary that ends a failed transfer.
 #include "Dialogs.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 namespace velcora {
 
@@ -15,10 +15,12 @@ const std::string UnknownError = "An unknown error occurred.";
 TTransferHooks TWorkspace::TransferHooks() {
     TTransferHooks h;
     h.ShowProgress = [this](bool visible, int maximum, int position) {
-        FView.ShowProgress(visible, maximum, position);
+        FViews.MainWindow().ShowProgress(visible, maximum, position);
     };
-    h.ShowCursor = [this](int bankNumber, int slot) { FView.ShowCursor(bankNumber, slot); };
-    h.SetCaption = [this](const std::string& caption) { FView.SetCaption(caption); };
+    h.ShowCursor = [this](int bankNumber, int slot) {
+        FViews.BankPanel().ShowCursor(bankNumber, slot);
+    };
+    h.SetCaption = [this](const std::string& caption) { FViews.MainWindow().SetCaption(caption); };
     h.EnableCommands = [this] { EnableCommands(); };
     h.ShowMixAndMorph = [this] { FLibrary->ShowMixMorph(); };
     h.ShowEditBufferName = [this] { ShowEditBufferName(); };

@@ -14,7 +14,7 @@
 #include "SafeFile.h"
 #include "SynthModel.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 /// The progress of a transfer as one line on the error stream.
-class TConsoleView : public TSilentWorkspaceView {
+class TConsoleView : public TSilentMainWindowView {
 public:
     explicit TConsoleView(std::ostream& err) : FErr(err) {}
     void ShowProgress(bool visible, int maximum, int position) override {
@@ -179,7 +179,9 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
 
     TConsoleDialogs dialogs(err);
     TConsoleView view(err);
-    TWorkspace ws(dialogs, view, places.IniPath, places.StartDir, places.DocumentsDir, &driver);
+    TWorkspaceViews views;
+    const TViewAttachment attached = views.Attach(view);
+    TWorkspace ws(dialogs, views, places.IniPath, places.StartDir, places.DocumentsDir, &driver);
     // Each operation through the workspace's error boundary, as the windows run their
     // commands: a port's error reaches the console as a problem, not as an escaping exception.
     const auto guarded = [&ws](const std::function<TWorkspace::TOpResult()>& operation) {

@@ -15,7 +15,7 @@
 #include "QuietDialogs.h"
 #include "TempDir.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <QApplication>
 #include <QTest>
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     try {
         TTempDir dir;
         TQuietDialogs dialogs;
-        TSilentWorkspaceView face;
-        TWorkspace ws(dialogs, face, dir.File("Velcora.INI"), dir.Path(), dir.Path());
+        TWorkspaceViews views;
+        TWorkspace ws(dialogs, views, dir.File("Velcora.INI"), dir.Path(), dir.Path());
         const TPatchWorld world(dialogs, TModelClass::Proteus);
         const TPatchContext& ctx = world.Context();
         TPatchLib& lib = ws.Library();

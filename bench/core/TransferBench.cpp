@@ -12,7 +12,7 @@
 #include "SafeFile.h"
 #include "VirtualSynthDevice.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -84,14 +84,14 @@ TFigures Run(bool paced, int timeBetweenSysex, int timeBetweenPatches, bool chec
     ini.WriteInteger("Proteus 2000_0", "CheckedSends", checked ? 1 : 0);
 
     TQuietDialogs dialogs;
-    TSilentWorkspaceView view;
+    TWorkspaceViews views;
     TVirtualMidiDriver driver;
     driver.SetWireSpeed(paced);
     emu::TVirtualSynthOptions options;
     options.WireSpeed = paced;
     options.Faults = faults;
     emu::TVirtualSynthDevice synth(driver, options);
-    TWorkspace ws(dialogs, view, dir + "/Velcora.INI", VELCORA_ASSETS_DIR, dir, &driver);
+    TWorkspace ws(dialogs, views, dir + "/Velcora.INI", VELCORA_ASSETS_DIR, dir, &driver);
     // The synth chosen for both ports in the setup dialog: its search identifies the synth,
     // and the edit buffer it asks for half a second later measures the dump sizes.
     const std::string name = emu::TVirtualSynthDevice::kDefaultName;

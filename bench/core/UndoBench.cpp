@@ -3,7 +3,7 @@
 // passes or fails nothing.
 #include "QuietDialogs.h"
 #include "Workspace.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     TQuietDialogs dialogs;
-    TSilentWorkspaceView view;
-    TWorkspace ws(dialogs, view, dir + "/Velcora.INI", dir + "/", dir);
+    TWorkspaceViews views;
+    TWorkspace ws(dialogs, views, dir + "/Velcora.INI", dir + "/", dir);
 
     // 100 steps, each changing all 128 slots of a bank.
     ws.ClearUndoHistory();

@@ -6,7 +6,7 @@
 #include "VirtualMidiDriver.h"
 #include "Workspace.h"
 #include "WorkspaceProbe.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
@@ -39,7 +39,7 @@ struct TWorld {
         Driver.AddDevice(SynthPort);
     }
     std::string Dir;
-    TSilentWorkspaceView View;
+    TWorkspaceViews Views;
     TVirtualMidiDriver Driver;
 };
 
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string ini = world.Dir + "/Velcora.INI";
     std::filesystem::remove(ini);
     TQuietDialogs dialogs;
-    TWorkspace ws(dialogs, world.View, ini, world.Dir, world.Dir, &world.Driver);
+    TWorkspace ws(dialogs, world.Views, ini, world.Dir, world.Dir, &world.Driver);
     ws.SetPause([](int) {});
     Prepare(ws, data[0]);
 

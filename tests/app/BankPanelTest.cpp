@@ -45,8 +45,9 @@ namespace {
 [[maybe_unused]] ::testing::Environment* const AppEnvironment =
     ::testing::AddGlobalTestEnvironment(new test::TWidgetApp);
 
-/// Records what the workspace shows and passes the bank panel's part on to the panel, as the
-/// main window does.
+/// Records what the workspace shows and passes the bank panel's part on to the panel, standing
+/// in its place; and the main window's focus and re-reading of the status, as the main window
+/// passes them on.
 class TPanelView : public TRecordingView {
 public:
     TBankPanel* Panel = nullptr;
@@ -116,8 +117,8 @@ public:
         if (Panel)
             Panel->RestoreFocus(focusView);
     }
-    void Changed() override {
-        TRecordingView::Changed();
+    void Stabilize() override {
+        TRecordingView::Stabilize();
         if (Panel)
             Panel->Stabilize();
     }
@@ -134,10 +135,9 @@ protected:
         CopyShippedBlankPresets(Dir);
         // The windows' enabled states are the status as they re-read it when told.
         View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
-        Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),
+        Ws = std::make_unique<TWorkspace>(Dialogs, Views, Dir.File("Velcora.INI"), Dir.Path(),
                                           Dir.Path(), &Driver);
-        Panel = std::make_unique<TBankPanel>(*Ws);
-        View.Panel = Panel.get();
+        MakePanel();
         Panel->resize(317, 850);
         Panel->show();
         QApplication::processEvents();
@@ -149,6 +149,13 @@ protected:
                 top->close();
             }
         }
+    }
+
+    /// The panel, with the recorder in its place among the views, passing each call on.
+    void MakePanel() {
+        Panel = std::make_unique<TBankPanel>(*Ws);
+        View.Panel = Panel.get();
+        PanelRecorded = Views.Attach(static_cast<IBankPanelView&>(View));
     }
 
     /// Both ports on the virtual synth; waits for the identification and the edit buffer,
@@ -243,10 +250,12 @@ protected:
     TTempDir Dir;
     TScriptedDialogs Dialogs;
     TPanelView View;
+    TRecordedViews Views{View};
     TVirtualMidiDriver Driver;
     emu::TVirtualSynthDevice Synth{Driver};
     std::unique_ptr<TWorkspace> Ws;
     std::unique_ptr<TBankPanel> Panel;
+    TViewAttachment PanelRecorded;
 };
 
 std::set<int> Range(int first, int last) {
@@ -724,10 +733,9 @@ TEST_F(BankPanelTest, OptionGroupsWriteTheirKeyAndShowTheirButtons) {
     View.Panel = nullptr;
     Panel.reset();
     Ws.reset();
-    Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),
+    Ws = std::make_unique<TWorkspace>(Dialogs, Views, Dir.File("Velcora.INI"), Dir.Path(),
                                       Dir.Path(), &Driver);
-    Panel = std::make_unique<TBankPanel>(*Ws);
-    View.Panel = Panel.get();
+    MakePanel();
     Panel->show();
     for (const char* group : {"rgBankToLib", "rgInsertMode", "rgDeleteMode"}) {
         EXPECT_TRUE(Item(group, 1)->isChecked()) << group;

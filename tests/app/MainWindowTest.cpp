@@ -395,19 +395,20 @@ TEST_F(MainWindowTest, TheCaptionAndTheFocusComeFromTheWorkspace) {
     Start();
     // The edit buffer fetched after the search names the synth in the caption.
     EXPECT_EQ(Main().windowTitle().toStdString(), Ws().Synth().Caption() + " ");
-    Ws().View().SetCaption("Proteus 2000 (Ver: 1.20 )  : User Bank 0 : 5 Pad:Warm Strings");
+    Ws().Views().MainWindow().SetCaption(
+        "Proteus 2000 (Ver: 1.20 )  : User Bank 0 : 5 Pad:Warm Strings");
     EXPECT_EQ(Main().windowTitle().toStdString(),
               "Proteus 2000 (Ver: 1.20 )  : User Bank 0 : 5 Pad:Warm Strings");
 
     QApplication::setActiveWindow(&Main());
     auto& sgLib = Find<QTableView>("sgLib");
     Find<QLineEdit>("eEditBufName").setFocus();
-    Ws().View().RestoreFocus(0);
+    Ws().Views().MainWindow().RestoreFocus(0);
     EXPECT_TRUE(sgLib.hasFocus());
 
     Find<QLineEdit>("eEditBufName").setFocus();
     Main().hide();
-    Ws().View().RestoreFocus(0);
+    Ws().Views().MainWindow().RestoreFocus(0);
     EXPECT_FALSE(sgLib.hasFocus()) << "a hidden window takes no focus";
 }
 

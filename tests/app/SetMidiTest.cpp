@@ -1,5 +1,7 @@
 // The MIDI setup dialog driven as a person drives it: clicks on the device lists, keys typed
 // into the pause fields, its buttons; what it shows and what reaches the settings file.
+#include "SetMidi.h"
+
 #include "VirtualSynthWorkspace.h"
 #include "WindowTestSupport.h"
 
@@ -36,15 +38,11 @@ std::string Upper(std::string text) {
 
 class SetMidiTest : public TVirtualSynthWorkspace {
 protected:
-    ~SetMidiTest() override {
-        Windows.Setup = nullptr;
-        Setup.reset();
-    }
+    ~SetMidiTest() override { Setup.reset(); }
     void MakeDialog() {
-        Ws = std::make_unique<TWorkspace>(Dialogs, Windows, IniPath(), Dir.Path(), Dir.Path(),
+        Ws = std::make_unique<TWorkspace>(Dialogs, Views, IniPath(), Dir.Path(), Dir.Path(),
                                           &Driver);
         Setup = std::make_unique<TfSetMidi>(*Ws);
-        Windows.Setup = Setup.get();
     }
     void ShowDialog() {
         Setup->show();
@@ -52,7 +50,6 @@ protected:
     }
     /// Closes the dialog and the workspace, and forgets the settings: a fresh start.
     void Restart() {
-        Windows.Setup = nullptr;
         Setup.reset();
         Ws.reset();
         std::remove(IniPath().c_str());
@@ -91,7 +88,7 @@ protected:
             [&] {
                 const std::string name =
                     Synth.With([](emu::TVirtualSynth& s) { return s.EditBuffer().Name(); });
-                return Windows.EditCategory + ":" + Windows.EditName ==
+                return View.EditCategory + ":" + View.EditName ==
                        name.substr(0, 3) + ":" + name.substr(4);
             },
             std::chrono::seconds(20));
@@ -101,7 +98,6 @@ protected:
                          std::chrono::seconds(20));
     }
 
-    TWindowView Windows;
     std::unique_ptr<TfSetMidi> Setup;
 
     const int None = 3; ///< synth, keyboard, busy port, "None"
@@ -387,7 +383,6 @@ TEST_F(SetMidiTest, ADeviceThatFailsToOpenIsWrittenWhenTheDialogGoes) {
     EXPECT_EQ(Shown(TPort::SynthInput), 2) << "chosen, though closed";
     EXPECT_FALSE(Ws->Status().SynthInput.Open);
     EXPECT_EQ(Ini("MidiDevices", "Input"), KeyboardPort);
-    Windows.Setup = nullptr;
     Setup.reset();
     EXPECT_EQ(Ini("MidiDevices", "Input"), BusyPort);
 }

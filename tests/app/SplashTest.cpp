@@ -1,5 +1,7 @@
 // The splash window's start-up search, tick by tick, against a device that answers only when
 // the test makes it; its labels; and the JPEG decoder its picture goes through.
+#include "Splash.h"
+
 #include "JpegImage.h"
 #include "SysexMessages.h"
 #include "VirtualSynthWorkspace.h"
@@ -36,17 +38,13 @@ protected:
             FHeard.emplace_back(message.begin(), message.end());
         });
     }
-    ~SplashTest() override {
-        Windows.Splash = nullptr;
-        Splash.reset();
-    }
+    ~SplashTest() override { Splash.reset(); }
     /// The workspace and the splash; the ports on the listener unless told otherwise.
     void MakeSplash(bool openPorts = true) {
-        Ws = std::make_unique<TWorkspace>(Dialogs, Windows, IniPath(), Dir.Path(), Dir.Path(),
+        Ws = std::make_unique<TWorkspace>(Dialogs, Views, IniPath(), Dir.Path(), Dir.Path(),
                                           &Driver);
         Splash = std::make_unique<TfSplash>(
             *Ws, [this](bool withSetup) { Finished.push_back(withSetup); });
-        Windows.Splash = Splash.get();
         if (openPorts) {
             Ws->lbMidiOutClick(Entry(TPort::SynthOutput, ListenerPort));
             Ws->lbMidiInClick(Entry(TPort::SynthInput, ListenerPort));
@@ -92,7 +90,6 @@ protected:
     const std::vector<uint8_t> InitParam = sysex::InitialParameter(0);
 
     int Listener = -1;
-    TWindowView Windows;
     std::unique_ptr<TfSplash> Splash;
     std::vector<bool> Finished;
 
@@ -200,7 +197,6 @@ TEST_F(SplashTest, AnAnswerTurnsTheLabelGreenAndEndsTenTicksLater) {
         EXPECT_EQ(Finished, std::vector<bool>{false});
         EXPECT_EQ(Heard(Inquiry), c.InquiriesFromSplash);
         EXPECT_EQ(Heard(InitParam), 1) << "sent once";
-        Windows.Splash = nullptr;
         Splash.reset();
         Ws.reset();
         Finished.clear();

@@ -66,7 +66,7 @@ protected:
         // The views' commands act on the current user bank: user bank 1 here.
         W.World.SetCurUserBank(1);
         Views = std::make_unique<TBankViewsController>(
-            Host, View, W.Ctx, Options,
+            Host, Windows, W.Ctx, Options,
             std::array<TPatchBank*, 5>{Banks[0].get(), Banks[1].get(), Banks[2].get(),
                                        Banks[3].get(), Banks[4].get()},
             Press);
@@ -97,6 +97,7 @@ protected:
     TOptionGroups Options;
     TRecordingHost Host;
     TRecordingView View;
+    TRecordedViews Windows{View};
     TViewPress Press;
     std::vector<std::unique_ptr<TPatchBank>> Banks;
     std::unique_ptr<TBankViewsController> Views;

@@ -768,7 +768,8 @@ TEST_F(BankViewsTest, TheOptionGroupsWriteTheirKeyAndGiveTheFocusBack) {
     {
         TScriptedDialogs dialogs;
         TRecordingView view;
-        TWorkspace ws(dialogs, view, ini, fresh.Path(), fresh.Path());
+        TRecordedViews views{view};
+        TWorkspace ws(dialogs, views, ini, fresh.Path(), fresh.Path());
         ws.rgOptionClick(G::DeleteMode, 1);
     }
     EXPECT_EQ(TIniFile(ini).ReadString("General", "DeleteMode", "(absent)"), "Pullup");

@@ -42,7 +42,7 @@ protected:
                    MakeDump(TDumpSizes::ForModelClass(TModelClass::Proteus)));
         // The windows' enabled states are the status as they re-read it when told.
         View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
-        Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),
+        Ws = std::make_unique<TWorkspace>(Dialogs, Views, Dir.File("Velcora.INI"), Dir.Path(),
                                           Dir.Path(), &Driver);
         Ws->SetPause([](int) {});
     }
@@ -86,6 +86,7 @@ protected:
     TTempDir Dir;
     TScriptedDialogs Dialogs;
     TRecordingView View;
+    TRecordedViews Views{View};
     TVirtualMidiDriver Driver;
     std::unique_ptr<TWorkspace> Ws;
 };

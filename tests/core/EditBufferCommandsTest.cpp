@@ -55,7 +55,7 @@ struct TRig {
             step();
         };
         Commands =
-            std::make_unique<TEditBufferCommands>(View, W.Ctx, Synth, Section, Edit, std::move(h));
+            std::make_unique<TEditBufferCommands>(Views, W.Ctx, Synth, Section, Edit, std::move(h));
     }
     /// The synth as identification leaves it: a section of its own in the settings file.
     void Identify() { Synth.Section = "Proteus 2000_0"; }
@@ -69,6 +69,7 @@ struct TRig {
     TIniFile Ini{Dir.File("Velcora.INI")};
     TIniSection Section{Ini, Synth.Section};
     TRecordingView View;
+    TRecordedViews Views{View};
     TPatchRec Edit;
     TRunning Running = TRunning::None;
     bool Dispatching = false;

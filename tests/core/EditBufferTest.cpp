@@ -113,7 +113,7 @@ TEST_F(EditBufferTest, EditBufferRequestsWaitForARunningFetch) {
 
 TEST_F(EditBufferTest, SendingTheEditBufferWithoutPortsSaysSo) {
     // A workspace made without a MIDI driver has no ports at all.
-    Ws = std::make_unique<TWorkspace>(Dialogs, View, IniPath(), Dir.Path(), Dir.Path());
+    Ws = std::make_unique<TWorkspace>(Dialogs, Views, IniPath(), Dir.Path(), Dir.Path());
     Dialogs.ExpectMessage(TMessageKind::Error, "(Short Msg) Device not opened.");
     Ws->RunGuarded([&] { Ws->bbSendEditBufClick(); });
     EXPECT_FALSE(Ws->Status().TransferRunning);

@@ -40,7 +40,7 @@ protected:
         View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
     }
     void Make() {
-        Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),
+        Ws = std::make_unique<TWorkspace>(Dialogs, Views, Dir.File("Velcora.INI"), Dir.Path(),
                                           Dir.Path(), &Driver);
     }
 
@@ -72,6 +72,7 @@ protected:
     TTempDir Dir;
     TScriptedDialogs Dialogs;
     TRecordingView View;
+    TRecordedViews Views{View};
     TVirtualMidiDriver Devices;
     TFailingDriver Driver{Devices};
     emu::TVirtualSynthDevice Synth{Devices};

@@ -72,7 +72,7 @@ protected:
             step();
         };
         Ident = std::make_unique<TIdentification>(Rig.World, *Rig.Session, Rig.Ini, *Rig.Section,
-                                                  Folders, View, std::move(h));
+                                                  Folders, Views, std::move(h));
     }
     /// "Look for Synth", and the synth's answer.
     void Answer(const TBytes& reply) {
@@ -88,6 +88,7 @@ protected:
 
     TSessionRig Rig;
     TRecordingView View;
+    TRecordedViews Views{View};
     TWorkFolders Folders;
     TRunning Running = TRunning::None;
     TDirtyFlags Dirty{};

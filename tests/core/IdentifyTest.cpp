@@ -54,7 +54,7 @@ class IdentifyTest : public ::testing::Test {
 protected:
     IdentifyTest() { EnsureApp(); }
     std::unique_ptr<TWorkspace> Make() {
-        auto ws = std::make_unique<TWorkspace>(Dialogs, View, Start.File("Velcora.INI"),
+        auto ws = std::make_unique<TWorkspace>(Dialogs, Views, Start.File("Velcora.INI"),
                                                Start.Path(), Docs.Path());
         ws->SetPause([](int) {});
         return ws;
@@ -82,6 +82,7 @@ protected:
     TTempDir Docs;
     TScriptedDialogs Dialogs;
     TRecordingView View;
+    TRecordedViews Views{View};
 };
 
 } // namespace
@@ -152,7 +153,7 @@ TEST_F(IdentifyTest, TheBlankFileWarningOnlyWhenNoSuitableBlankWasLoaded) {
         if (c.Shipped != nullptr) {
             WriteBytes(start.File(c.Shipped), MakeDump(TDumpSizes::ForModelClass(c.ShippedClass)));
         }
-        TWorkspace ws(Dialogs, View, start.File("Velcora.INI"), start.Path(), docs.Path());
+        TWorkspace ws(Dialogs, Views, start.File("Velcora.INI"), start.Path(), docs.Path());
         ws.SetPause([](int) {});
         if (c.Warning) {
             Dialogs.ExpectMessage(TMessageKind::Warning, BlankFileWarning);

@@ -81,10 +81,11 @@ protected:
     TPatchLib Lib{W.Ctx};
     TIniFile Ini{Dir.File("Velcora.INI")};
     TRecordingView View;
+    TRecordedViews Views{View};
     TRunning Runs = TRunning::None;
     std::vector<std::string> Calls;
     int GuardedSteps = 0;
-    TImportRun Run{W.Ctx, Lib, Ini, View, Hooks()};
+    TImportRun Run{W.Ctx, Lib, Ini, Views, Hooks()};
 };
 
 } // namespace

@@ -100,6 +100,7 @@ protected:
     TPatchBank Rom{W.Ctx, TPatchBank::RomBankNumber, "ROM", true};
     TPatchRec Edit;
     TRecordingView View;
+    TRecordedViews Views{View};
     TViewPress Press;
 
     TRunning Runs = TRunning::None;
@@ -108,7 +109,7 @@ protected:
     const TPatchBank* TransferBank = nullptr;
     std::vector<std::string> Calls;
 
-    TLibraryCommands Cmds{TLibraryRecords{W.Ctx, Lib, Banks, Rom, Edit}, View, Press, Hooks()};
+    TLibraryCommands Cmds{TLibraryRecords{W.Ctx, Lib, Banks, Rom, Edit}, Views, Press, Hooks()};
 };
 
 } // namespace
@@ -305,7 +306,7 @@ TEST_F(LibraryCommandsTest, AnImportStartedWhileTheDuplicatesQuestionWasOpenKeep
     int asked = 0;
     TLibraryHooks hooks = Hooks();
     hooks.Running = [&] { return asked++ == 0 ? TRunning::None : TRunning::Import; };
-    TLibraryCommands cmds(TLibraryRecords{W.Ctx, Lib, Banks, Rom, Edit}, View, Press, hooks);
+    TLibraryCommands cmds(TLibraryRecords{W.Ctx, Lib, Banks, Rom, Edit}, Views, Press, hooks);
     W.Dialogs.ExpectMessage(TMessageKind::Confirmation, TLibraryCommands::DuplicatesQuestion(1));
     W.Dialogs.ExpectMessage(TMessageKind::Warning, TLibraryCommands::LibraryDuringImport);
     cmds.DeleteDuplicates();

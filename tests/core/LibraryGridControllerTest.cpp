@@ -89,8 +89,9 @@ protected:
     TLibraryFilter Filter{Lib};
     TRecordingHost Host;
     TRecordingView View;
+    TRecordedViews Views{View};
     TViewPress Press;
-    TLibraryGridController Grid{Host, View, W.Ctx, Lib, Filter, Press};
+    TLibraryGridController Grid{Host, Views, W.Ctx, Lib, Filter, Press};
 };
 
 } // namespace

@@ -218,7 +218,8 @@ TEST_F(MidnamTest, NamesAreEscapedAndBecomeUtf8) {
 TEST_F(MidnamTest, TheWorkspacesBanksAreTheFourUserBanks) {
     TScriptedDialogs dialogs;
     TRecordingView view;
-    TWorkspace ws(dialogs, view, Dir.File("Velcora.INI"), Dir.Path(), Dir.Path());
+    TRecordedViews views{view};
+    TWorkspace ws(dialogs, views, Dir.File("Velcora.INI"), Dir.Path(), Dir.Path());
     ASSERT_TRUE(ws.pcUserBankChange(TWorkspace::RomTab));
     const std::vector<TMidnamBank> banks = WorkspaceMidnamBanks(ws);
     ASSERT_EQ(banks.size(), 4u);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "WorkspaceStatus.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,10 +13,16 @@
 
 namespace velcora::test {
 
-/// Records what the workspace shows on the main window, the splash and the setup dialog. The
-/// enabled states and the undo texts are the status as a window re-reads it when told that it
-/// changed (ReadStatus, once the test has given one).
-class TRecordingView : public IWorkspaceView {
+/// Records what the workspace shows on every window: the main window, the bank panel, the
+/// library grid, the setup dialog, the splash and the sequence rename question. The enabled
+/// states and the undo texts are the status as a window re-reads it when told that it changed
+/// (ReadStatus, once the test has given one). Assignable, to forget what was recorded.
+class TRecordingView : public IMainWindowView,
+                       public IBankPanelView,
+                       public ILibraryGridView,
+                       public ISetupView,
+                       public ISplashView,
+                       public ISequenceRenameView {
 public:
     void SetBankTabCaption(int tab, const std::string& caption) override { Tabs[tab] = caption; }
     void ShowEditBufferName(const std::string& category, const std::string& name) override {
@@ -90,7 +97,8 @@ public:
         return true;
     }
 
-    void Changed() override {
+    /// Each window the workspace tells that the status changed re-reads it here.
+    void Stabilize() override {
         ++Changes;
         if (!ReadStatus) {
             return;
@@ -109,7 +117,7 @@ public:
 
     /// Where Changed re-reads the status; none: it only counts.
     std::function<TWorkspaceStatus()> ReadStatus;
-    /// How many times the workspace said its status changed.
+    /// How many times a window was told that the status changed.
     int Changes = 0;
     std::optional<bool> UserToLibOn;
     std::optional<bool> GetSendSelectedOn;
@@ -164,6 +172,22 @@ public:
     int RomSelected = -2;
     std::vector<std::string> RomBankList;
     int RomBankSelected = -2;
+};
+
+/// The workspace's views with one recorder in every window's place: what a workspace without
+/// windows shows, recorded. Declare it after the recorder and before the workspace.
+class TRecordedViews : public TWorkspaceViews {
+public:
+    explicit TRecordedViews(TRecordingView& view)
+        : FAttached{Attach(static_cast<IMainWindowView&>(view)),
+                    Attach(static_cast<IBankPanelView&>(view)),
+                    Attach(static_cast<ILibraryGridView&>(view)),
+                    Attach(static_cast<ISetupView&>(view)),
+                    Attach(static_cast<ISplashView&>(view)),
+                    Attach(static_cast<ISequenceRenameView&>(view))} {}
+
+private:
+    std::array<TViewAttachment, 6> FAttached;
 };
 
 } // namespace velcora::test

@@ -52,7 +52,7 @@ struct TRig {
             Short.push_back({status, data1, data2});
         };
         h.FocusView = [] { return 3; };
-        Choice = std::make_unique<TRomChoice>(View, W.Ctx, Synth, Rom, std::move(h));
+        Choice = std::make_unique<TRomChoice>(Views, W.Ctx, Synth, Rom, std::move(h));
     }
     /// The ROM bank as a fetch leaves it: every slot named.
     void FillRom() {
@@ -68,6 +68,7 @@ struct TRig {
     TSilentLink Link;
     TSynth Synth{Link};
     TRecordingView View;
+    TRecordedViews Views{View};
     TPatchBank Rom{W.Ctx, TPatchBank::RomBankNumber, "ROM", true};
     bool Refused = false;
     std::vector<int> Chosen;

@@ -14,7 +14,7 @@
 #include "VirtualMidiDriver.h"
 #include "Workspace.h"
 #include "WorkspaceProbe.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <chrono>
 #include <functional>
@@ -91,7 +91,7 @@ protected:
             FReceived.emplace_back(m.begin(), m.end());
             FReceivedAt.push_back(std::chrono::steady_clock::now());
         });
-        Ws = std::make_unique<TWorkspace>(Events, View, Dir.File("Velcora.INI"), Dir.Path(),
+        Ws = std::make_unique<TWorkspace>(Events, Views, Dir.File("Velcora.INI"), Dir.Path(),
                                           Dir.Path(), &Driver);
         Ws->SetPause([this](int ms) { Pauses.push_back(ms); });
         Ws->SetTimeBetweenSysex(40);
@@ -161,6 +161,7 @@ protected:
     TScriptedDialogs Dialogs;
     TDialogsWithEvents Events{Dialogs};
     TRecordingView View;
+    TRecordedViews Views{View};
     TVirtualMidiDriver Driver;
     int Synth = 0;
     std::unique_ptr<TWorkspace> Ws;

@@ -29,7 +29,7 @@ protected:
             command();
         };
         Setup = std::make_unique<TSetupCommands>(Rig.World, *Rig.Session, Rig.Ini, *Rig.Section,
-                                                 View, std::move(h));
+                                                 Views, std::move(h));
     }
     void Choose(TPort port, const std::string& name) {
         const int entry = Rig.Entry(port, name);
@@ -60,6 +60,7 @@ protected:
 
     TSessionRig Rig;
     TRecordingView View;
+    TRecordedViews Views{View};
     int Searches = 0;
     int Interval = -1;
     int GuardedCommands = 0;

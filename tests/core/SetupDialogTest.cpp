@@ -135,7 +135,7 @@ private:
 // listed, without asking the driver each time.
 TEST_F(SetupDialogTest, TheStatusDoesNotListTheDevicesEachTime) {
     TCountingDriver counting(Driver);
-    Ws = std::make_unique<TWorkspace>(Dialogs, View, IniPath(), Dir.Path(), Dir.Path(), &counting);
+    Ws = std::make_unique<TWorkspace>(Dialogs, Views, IniPath(), Dir.Path(), Dir.Path(), &counting);
     Ws->lbKbdInClick(Entry(TPort::KbdInput, KeyboardPort));
     Ws->lbMidiOutClick(Entry(TPort::SynthOutput, SynthPort));
     EXPECT_EQ(Port(TPort::KbdInput).Name, KeyboardPort);
@@ -272,7 +272,7 @@ TEST_F(SetupDialogTest, AChoiceOpensTheDeviceItsEntryShowsWhileTheListsGrow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TGrowingDriver growing(Driver, {SynthPort, KeyboardPort, BusyPort});
-        Ws = std::make_unique<TWorkspace>(Dialogs, View, IniPath(), Dir.Path(), Dir.Path(),
+        Ws = std::make_unique<TWorkspace>(Dialogs, Views, IniPath(), Dir.Path(), Dir.Path(),
                                           &growing);
         // The dialog lists the devices once, when it is made.
         for (TPort port : AllPorts) {
@@ -317,7 +317,7 @@ TEST_F(SetupDialogTest, TheSavedDevicesOpenByNameWhileTheListsGrow) {
         ini.WriteString("MidiDevices", "KbdInput", "None");
     }
     TGrowingDriver growing(Driver, {KeyboardPort, SynthPort, BusyPort});
-    Ws = std::make_unique<TWorkspace>(Dialogs, View, IniPath(), Dir.Path(), Dir.Path(), &growing);
+    Ws = std::make_unique<TWorkspace>(Dialogs, Views, IniPath(), Dir.Path(), Dir.Path(), &growing);
     for (TPort port : AllPorts) {
         ASSERT_EQ(Ws->PortEntries(port).size(), 4u);
     }
@@ -341,7 +341,7 @@ TEST_F(SetupDialogTest, WithoutADriverEveryPortIsNone) {
         TIniFile ini(IniPath());
         ini.WriteString("MidiDevices", "Input", SynthPort);
     }
-    Ws = std::make_unique<TWorkspace>(Dialogs, View, IniPath(), Dir.Path(), Dir.Path());
+    Ws = std::make_unique<TWorkspace>(Dialogs, Views, IniPath(), Dir.Path(), Dir.Path());
     Ws->OpenSavedPorts();
     for (TPort port : AllPorts) {
         SCOPED_TRACE(KeyOf(port));

@@ -44,7 +44,7 @@ protected:
         CopyShippedBlankPresets(Dir);
         // The windows' enabled states are the status as they re-read it when told.
         View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
-        Ws = std::make_unique<TWorkspace>(Dialogs, View, Dir.File("Velcora.INI"), Dir.Path(),
+        Ws = std::make_unique<TWorkspace>(Dialogs, Views, Dir.File("Velcora.INI"), Dir.Path(),
                                           Dir.Path(), &Driver);
         Ws->SetPause([this](int ms) { Pauses.push_back(ms); });
         Ws->lbMidiOutClick(Entry(TPort::SynthOutput, SynthPort));
@@ -97,6 +97,7 @@ protected:
     TTempDir Dir;
     TScriptedDialogs Dialogs;
     TRecordingView View;
+    TRecordedViews Views{View};
     std::vector<int> Pauses;
     TVirtualMidiDriver Devices;
     TFailingDriver Driver{Devices};
@@ -532,6 +533,7 @@ TEST(KeyboardThrough, EverythingButActiveSensingGoesOnToTheSynth) {
     TTempDir dir;
     TScriptedDialogs dialogs;
     TRecordingView view;
+    TRecordedViews views{view};
     TVirtualMidiDriver driver;
     std::mutex lock;
     std::vector<std::vector<uint8_t>> heard;
@@ -540,7 +542,7 @@ TEST(KeyboardThrough, EverythingButActiveSensingGoesOnToTheSynth) {
         heard.emplace_back(m.begin(), m.end());
     });
     const int keyboard = driver.AddDevice("Keyboard");
-    TWorkspace ws(dialogs, view, dir.File("Velcora.INI"), dir.Path(), dir.Path(), &driver);
+    TWorkspace ws(dialogs, views, dir.File("Velcora.INI"), dir.Path(), dir.Path(), &driver);
     ws.SetPause([](int) {});
     const auto entry = [&](TPort port, const std::string& name) {
         return TWorkspace::EntryIndex(ws.PortEntries(port), name);

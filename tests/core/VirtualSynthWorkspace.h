@@ -39,8 +39,8 @@ protected:
         View.ReadStatus = [this] { return Ws ? Ws->Status() : TWorkspaceStatus{}; };
     }
     void Make() {
-        Ws =
-            std::make_unique<TWorkspace>(Dialogs, View, IniPath(), Dir.Path(), Dir.Path(), &Driver);
+        Ws = std::make_unique<TWorkspace>(Dialogs, Views, IniPath(), Dir.Path(), Dir.Path(),
+                                          &Driver);
     }
     std::string IniPath() const { return Dir.File("Velcora.INI"); }
     std::string Ini(const std::string& section, const std::string& key) const {
@@ -106,6 +106,7 @@ protected:
     TTempDir Dir;
     TScriptedDialogs Dialogs;
     TRecordingView View;
+    TRecordedViews Views{View};
     TVirtualMidiDriver Driver;
     emu::TVirtualSynthDevice Synth{Driver};
     std::unique_ptr<TWorkspace> Ws;

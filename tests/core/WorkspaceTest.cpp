@@ -13,7 +13,7 @@
 #include "TempDir.h"
 #include "TestApp.h"
 #include "WorkspaceProbe.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <filesystem>
 #include <functional>
@@ -44,7 +44,7 @@ protected:
         WriteBytes(Start.File("Default Composer.syx"), MakeDump(Sizes, blank));
     }
     std::unique_ptr<TWorkspace> Make() {
-        return std::make_unique<TWorkspace>(Dialogs, View, Ini(), Start.Path(), Docs.Path());
+        return std::make_unique<TWorkspace>(Dialogs, Views, Ini(), Start.Path(), Docs.Path());
     }
     std::string Ini() const { return Start.File("Velcora.INI"); }
     // "Look for Synth" answered by a synth with device id 16 (a Proteus 2000 unless said).
@@ -59,6 +59,7 @@ protected:
     TTempDir Docs;
     TScriptedDialogs Dialogs;
     TRecordingView View;
+    TRecordedViews Views{View};
 };
 
 } // namespace
@@ -331,7 +332,7 @@ TEST_F(WorkspaceTest, AFailedBackupKeepsEveryGenerationItHad) {
         SCOPED_TRACE(c.What);
         TTempDir docs;
         TScriptedDialogs dialogs;
-        TWorkspace ws(dialogs, View, Ini(), Start.Path(), docs.Path());
+        TWorkspace ws(dialogs, Views, Ini(), Start.Path(), docs.Path());
         Identify(ws);
         ws.MarkDirty(ws.UserBank(1));
         const std::string base = ws.Folders().EndBanksBase;

@@ -9,7 +9,7 @@
 #include "TestApp.h"
 #include "Workspace.h"
 #include "WorkspaceProbe.h"
-#include "WorkspaceView.h"
+#include "WorkspaceViews.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@ TEST(WorkspaceOverJack, ABurstBeyondTheInputsBuffersLosesOnlyTheSurplus) {
 
     TTempDir dir;
     TQuietDialogs dialogs;
-    TSilentWorkspaceView view;
+    TWorkspaceViews views;
     TRtMidiDriver driver(TRtMidiApi::Jack, "velcora_e2e");
-    TWorkspace ws(dialogs, view, dir.File("Velcora.INI"), dir.Path(), dir.Path(), &driver);
+    TWorkspace ws(dialogs, views, dir.File("Velcora.INI"), dir.Path(), dir.Path(), &driver);
     ws.lbMidiInClick(TWorkspace::EntryIndex(ws.PortEntries(TPort::SynthInput), cable.OutPort()));
     ASSERT_TRUE(ws.Status().SynthInput.Open) << ws.Status().SynthInput.Name;
     ASSERT_EQ(ws.Status().SynthInput.Name, cable.OutPort());
