@@ -54,7 +54,8 @@ public:
 
     /// folders: the working folders the BuildWorkFolders hook makes (read after it ran).
     TIdentification(TPatchWorld& world, TSynthSession& session, TIniFile& ini, TIniSection& section,
-                    const TWorkFolders& folders, TWorkspaceViews& views, TIdentificationHooks hooks);
+                    const TWorkFolders& folders, TWorkspaceViews& views,
+                    TIdentificationHooks hooks);
     TIdentification(const TIdentification&) = delete;
     TIdentification& operator=(const TIdentification&) = delete;
     ~TIdentification();

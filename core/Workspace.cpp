@@ -54,8 +54,8 @@ void TWorkspace::MakeSynthSetup() {
     setup.LookForSynth = [this] { bCheckIdClick(); };
     setup.SetSendInterval = [this](int milliseconds) { FTransfers->SetSendInterval(milliseconds); };
     setup.Guarded = [this](const std::function<void()>& command) { RunGuarded(command); };
-    FSetup =
-        std::make_unique<TSetupCommands>(FWorld, FSession, FIni, FSection, FViews, std::move(setup));
+    FSetup = std::make_unique<TSetupCommands>(FWorld, FSession, FIni, FSection, FViews,
+                                              std::move(setup));
 
     TIdentificationHooks id;
     id.Running = [this] { return Running(); };

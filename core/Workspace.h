@@ -21,8 +21,8 @@
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
-#include "SetupCommands.h"
 #include "RomChoice.h"
+#include "SetupCommands.h"
 #include "Synth.h"
 #include "SynthSession.h"
 #include "Transfers.h"
@@ -411,7 +411,6 @@ private:
     std::string FStartDir;
     std::string FDocumentsDir;
     TWorkFolders FFolders;
-
 
     /// Tests read the transfer machine's bookkeeping through it, never write it.
     friend struct TWorkspaceProbe;
