@@ -5,6 +5,7 @@
 #include "PatchContext.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
+#include "TransferGuard.h"
 #include "WorkspaceViews.h"
 
 #include <algorithm>
@@ -94,11 +95,7 @@ TPatchBank& TLibraryCommands::GenerateTarget() {
 }
 
 bool TLibraryCommands::RefusedOnTransfer(const TPatchBank& target) {
-    if (!FHooks.TransferOn(target)) {
-        return false;
-    }
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, GenerateDuringTransfer, TButtons::Ok);
-    return true;
+    return RefusedOnTransferBank(FCtx.Dialogs, FHooks.TransferOn(target), GenerateDuringTransfer);
 }
 
 void TLibraryCommands::Mix() {

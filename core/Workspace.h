@@ -58,7 +58,7 @@ public:
     /// What a fetch receives: one dump into the edit buffer, or the dumps of a bank.
     using TRxMode = TTransfers::TRxMode;
     /// Index of the tab or the modified flag of the ROM bank in the bank panel.
-    static constexpr int RomTab = 4;
+    static constexpr int RomTab = TBankViewsController::RomTab;
     /// What a fetch that waited in vain for a dump says.
     static inline const std::string TimedOutWarning = TTransfers::TimedOutWarning;
 

@@ -76,7 +76,7 @@ void Require(bool holds, const char* what) {
 /// The patch world of the Proteus 2000 family with a made-up blank patch, nobody to answer.
 struct TWorld {
     TWorld() {
-        TDumpSpec blank;
+        TMadeDump blank;
         blank.Name = "---:Blank       ";
         blank.Low = 127;
         blank.High = 127;
@@ -94,7 +94,7 @@ std::vector<uint8_t> LibraryFile(const TDumpSizes& sizes, int count) {
     std::vector<TLibRecord> records;
     records.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        TDumpSpec made;
+        TMadeDump made;
         made.Seed = static_cast<uint32_t>(i + 1);
         made.Name = "Bch:Patch " + std::to_string(i);
         records.push_back(

@@ -48,7 +48,7 @@ const std::array<const char*, 8> NoteWords = {
 
 /// Patch i of the bench's library: its own data bytes, a name and notes from the lists.
 void MakePatch(const TPatchContext& ctx, int i, TPatchRec& patch) {
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = static_cast<uint32_t>(i + 1);
     const size_t n = static_cast<size_t>(i);
     std::string name = std::string(Types[n % Types.size()]) + ":" + Words[(n / 10) % Words.size()] +

@@ -48,7 +48,7 @@ std::string WriteSingles(const TTempDir& dir, const std::string& name, int count
     std::filesystem::create_directories(folder);
     char file[64];
     for (int i = 0; i < count; ++i) {
-        TDumpSpec made;
+        TMadeDump made;
         made.Seed = seedBase == 0 ? 7 : seedBase + static_cast<uint32_t>(i);
         made.Name = "Blk:Single";
         std::snprintf(file, sizeof file, "/%05d.syx", i);

@@ -53,7 +53,7 @@ public:
 /// The patch world of the Proteus 2000 family, with a made-up blank patch.
 struct TBenchPatches {
     TBenchPatches() {
-        TDumpSpec blank;
+        TMadeDump blank;
         blank.Name = "---:Blank       ";
         blank.Low = 127;
         blank.High = 127;
@@ -75,7 +75,7 @@ struct TBenchWorld {
         std::vector<TLibRecord> records;
         records.reserve(LibrarySize);
         for (int i = 0; i < LibrarySize; ++i) {
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = static_cast<uint32_t>(i + 1);
             if (i > 0 && rng() % 10 == 0) {
                 made.Seed = static_cast<uint32_t>(rng() % static_cast<uint32_t>(i) + 1);

@@ -35,7 +35,7 @@ using TAppEnvironment = TWidgetAppEnvironment<TVelcoraApplication>;
 const auto* const AppEnvironment = ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
 
 std::vector<uint8_t> Dump(uint32_t seed, const std::string& name) {
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = seed;
     made.Name = name;
     return MakeDump(TDumpSizes{}, made);

@@ -132,7 +132,7 @@ protected:
         std::vector<TLibRecord> records;
         uint32_t seed = 11;
         for (const TLibPatch& p : LibPatches) {
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = seed++;
             made.Name = p.Name;
             records.push_back({{p.Note, "", ""}, MakeDump(TDumpSizes{}, made)});
@@ -544,7 +544,7 @@ TEST_F(LibraryGridTest, TheWheelScrollsTheGridAndMovesItsCurrentRow) {
     Start();
     std::vector<TLibRecord> records;
     for (int i = 0; i < 200; ++i) {
-        TDumpSpec made;
+        TMadeDump made;
         made.Seed = static_cast<uint32_t>(i + 1);
         records.push_back({{"", "", ""}, MakeDump(TDumpSizes{}, made)});
     }

@@ -75,7 +75,7 @@ protected:
     static std::vector<TBytes> Packets(const TDumpSizes& sizes, uint8_t pl, uint8_t pm,
                                        uint8_t deviceId = 16,
                                        const std::string& name = "Brs:Horn Sect") {
-        TDumpSpec made;
+        TMadeDump made;
         made.Low = pl;
         made.High = pm;
         made.DeviceId = deviceId;

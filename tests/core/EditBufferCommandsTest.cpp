@@ -78,8 +78,8 @@ struct TRig {
     std::unique_ptr<TEditBufferCommands> Commands;
 };
 
-TDumpSpec Made(const std::string& name, uint32_t seed = 7) {
-    TDumpSpec made;
+TMadeDump Made(const std::string& name, uint32_t seed = 7) {
+    TMadeDump made;
     made.Name = name;
     made.Seed = seed;
     return made;
@@ -332,7 +332,7 @@ TEST(EditBufferCommands, AnAuditionSendsACopyPacedAndLeavesThePatchAsItWas) {
     TRig rig;
     rig.Synth.TimeBetweenSysex = 5;
     TPatchRec patch;
-    TDumpSpec made = Made("Aud:Heard       ");
+    TMadeDump made = Made("Aud:Heard       ");
     made.Low = 12;
     made.High = 2;
     rig.W.Fill(patch, made);

@@ -121,7 +121,7 @@ TEST_F(EditBufferTest, SendingTheEditBufferWithoutPortsSaysSo) {
 
 TEST_F(EditBufferTest, LoadingRemembersTheFileOnlyWhenOneWasRead) {
     Connect();
-    TDumpSpec made;
+    TMadeDump made;
     made.Name = "Ld :From A File ";
     WriteBytes(Dir.File("Good.syx"), MakeDump(Sizes, made));
     const std::vector<uint8_t> good = MakeDump(Sizes, made);

@@ -37,12 +37,12 @@ const TBytes ChannelReply1F = {0xF0, 0x18, 0x0F, 0x00, 0x55, 0x03,
                                0x01, 0x0B, 0x01, 0x1F, 0x00, 0xF7};
 
 /// The eight messages of a dump as the synth answers a request.
-std::vector<TBytes> Answer(const TDumpSizes& sizes, const TDumpSpec& made) {
+std::vector<TBytes> Answer(const TDumpSizes& sizes, const TMadeDump& made) {
     return MakeOpenLoopPackets(sizes, made);
 }
 
-TDumpSpec EditBufferDump(const char* name, uint8_t deviceId = 0) {
-    TDumpSpec made;
+TMadeDump EditBufferDump(const char* name, uint8_t deviceId = 0) {
+    TMadeDump made;
     made.Name = name;
     made.DeviceId = deviceId;
     made.Low = 0x7F;

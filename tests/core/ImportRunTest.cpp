@@ -26,7 +26,7 @@ namespace {
 const TDumpSizes Proteus = TDumpSizes::ForModelClass(TModelClass::Proteus);
 
 std::vector<uint8_t> Dump(uint32_t seed, const std::string& name) {
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = seed;
     made.Name = name;
     return MakeDump(Proteus, made);
@@ -178,7 +178,7 @@ TEST_F(ImportRunTest, CancelEndsTheImportAtOnceAndSaysWhatWasNotRead) {
 TEST_F(ImportRunTest, SkipDuplicatesIsAKeptOptionThatTheNextImportFollows) {
     EXPECT_TRUE(Run.SkipDuplicates()) << "on until the person turns it off";
     TPatchRec rec;
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = 1;
     made.Name = "Pad:Kept";
     W.Fill(rec, made);

@@ -21,14 +21,14 @@ const TDumpSizes Proteus = TDumpSizes::ForModelClass(TModelClass::Proteus);
 const TDumpSizes Audity = TDumpSizes::ForModelClass(TModelClass::Audity);
 
 std::vector<uint8_t> Dump(const TDumpSizes& sizes, uint32_t seed, const std::string& name) {
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = seed;
     made.Name = name;
     return MakeDump(sizes, made);
 }
 
 std::vector<uint8_t> OpenLoopDump(const TDumpSizes& sizes, uint32_t seed, const std::string& name) {
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = seed;
     made.Name = name;
     std::vector<uint8_t> out;
@@ -211,7 +211,7 @@ TEST(LibraryImport, ALibraryFileGivesItsPatchesWithTheirNotes) {
                                                                {"", "bright", "B"}};
         for (size_t i = 0; i < notes.size(); ++i) {
             TPatchRec rec;
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = 60 + static_cast<uint32_t>(i);
             made.Name = "Lib:Patch " + std::to_string(i);
             w.Fill(rec, made);

@@ -26,7 +26,7 @@ protected:
         FillBank(*Banks[0], "Usr", 100);
         FillBank(*Banks[1], "Two", 300);
         FillBank(Rom, "Rom", 500);
-        TDumpSpec made;
+        TMadeDump made;
         made.Seed = 900;
         made.Name = "Edt:Edit";
         W.Fill(Edit, made);
@@ -38,7 +38,7 @@ protected:
 
     void FillBank(TPatchBank& bank, const std::string& type, uint32_t seed) {
         for (int i = 0; i < TPatchBank::SlotCount; ++i) {
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = seed + static_cast<uint32_t>(i);
             made.Name = type + ":" + std::to_string(i);
             W.Fill(bank.Slot(i), made);
@@ -46,7 +46,7 @@ protected:
     }
     void AddToLibrary(const std::string& name, uint32_t seed) {
         TPatchRec rec;
-        TDumpSpec made;
+        TMadeDump made;
         made.Seed = seed;
         made.Name = name;
         W.Fill(rec, made);

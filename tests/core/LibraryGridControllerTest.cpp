@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         for (const char* name : {"Pad:P0", "Bas:B1", "Pad:P2", "Led:L3", "Pad:P4", "Bas:B5"}) {
             TPatchRec rec;
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = static_cast<uint32_t>(Lib.Count() + 1);
             made.Name = name;
             W.Fill(rec, made);

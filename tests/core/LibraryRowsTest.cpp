@@ -65,7 +65,7 @@ protected:
     }
     void Add(const std::string& name, const std::string& note) {
         TPatchRec rec;
-        TDumpSpec made;
+        TMadeDump made;
         made.Seed = static_cast<uint32_t>(Lib.Count() + 1);
         made.Name = name;
         W.Fill(rec, made);

@@ -128,7 +128,7 @@ TEST_F(OperationsTest, TheFourBanksMakeOneAllBanksFile) {
 
 TEST_F(OperationsTest, TheEditBufferSentIsOnTheSynthAndFetchedBackTheSame) {
     ConnectForRun();
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = 77;
     made.Name = "Pad:Round Trip";
     const std::vector<uint8_t> dump = MakeDump(Sizes, made);

@@ -57,7 +57,7 @@ struct TRig {
     /// The ROM bank as a fetch leaves it: every slot named.
     void FillRom() {
         for (int slot = 0; slot < TPatchBank::SlotCount; ++slot) {
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = static_cast<uint32_t>(slot + 1);
             made.Name = MadeName(slot);
             W.Fill(Rom.Slot(slot), made);

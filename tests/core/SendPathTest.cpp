@@ -138,7 +138,7 @@ protected:
         Forget();
     }
     /// The synth's eight messages of one dump, at the sizes in use, as it answers a request.
-    void Answer(TDumpSpec made) {
+    void Answer(TMadeDump made) {
         made.DeviceId = DeviceId;
         const TDumpSizes& sizes = Ws->Context().Sizes;
         TBytes dump = MakeDump(sizes, made);
@@ -360,7 +360,7 @@ TEST_F(SendPathTest, WithoutAnOutputDeviceNothingIsSentAndNothingPauses) {
 TEST_F(SendPathTest, AuditionSilencesTheSynthThenSendsThePatchToTheEditBuffer) {
     Identify();
     TTestWorld w;
-    TDumpSpec made;
+    TMadeDump made;
     made.Low = 5;
     made.High = 2;
     w.Fill(Ws->EditPatch(), made);

@@ -51,7 +51,7 @@ protected:
     std::string Key(const std::string& key) { return Rig.Ini.ReadString(SynthSection, key, "-"); }
     /// A single-patch file named Name (16 characters) framed at the world's sizes.
     std::string PatchFile(const std::string& fileName, const std::string& name) {
-        TDumpSpec made;
+        TMadeDump made;
         made.Name = name;
         const std::string path = Rig.Dir.File(fileName);
         WriteBytes(path, MakeDump(Rig.World.Context().Sizes, made));

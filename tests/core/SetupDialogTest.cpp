@@ -537,7 +537,7 @@ TEST_F(SetupDialogTest, ABlankFileIsTakenOnlyWhenItSuitsTheSynth) {
     Connect();
     const auto shippedBlank = BlankPatch(0);
     const TDumpSizes sizes = TDumpSizes::ForModelClass(TModelClass::Proteus);
-    TDumpSpec made;
+    TMadeDump made;
     made.Name = "Bla:My Blank";
     const std::vector<uint8_t> dump = MakeDump(sizes, made);
     WriteBytes(Dir.File("Half.syx"), {dump.begin(), dump.begin() + sizes.TotalSize() / 2});
@@ -581,7 +581,7 @@ TEST_F(SetupDialogTest, TheChosenBlankFileFillsTheHolesAtEveryIdentification) {
     Connect();
     const auto shippedBlank = BlankPatch(0);
     Ws.reset();
-    TDumpSpec made;
+    TMadeDump made;
     made.Name = "Bla:My Blank";
     const std::vector<uint8_t> dump =
         MakeDump(TDumpSizes::ForModelClass(TModelClass::Proteus), made);

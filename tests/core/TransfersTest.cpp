@@ -95,7 +95,7 @@ struct TRig {
         }
     }
     static std::vector<TBytes> DumpOf(TModelClass modelClass, const std::string& name) {
-        TDumpSpec made;
+        TMadeDump made;
         made.Name = name;
         made.Low = 5;
         made.High = 1;
@@ -255,7 +255,7 @@ TEST_F(TransfersTest, ARomPresetFetchedThroughTheEditBufferIsStoredAsThatPreset)
     EXPECT_TRUE(T->RomGet()) << "the ROM lists are disabled while it runs";
     T->StartGet(Rom, false);
     ASSERT_EQ(T->Running(), TRunning::Transfer);
-    TDumpSpec made;
+    TMadeDump made;
     made.Name = "Org:Full Draw   ";
     made.Low = EditBufferNumber;
     made.High = EditBufferNumber;

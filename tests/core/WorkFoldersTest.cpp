@@ -25,7 +25,7 @@ TEST(WorkFolders, EveryModelClassGetsItsFolders) {
         TTempDir docs;
         TTempDir start;
         TTestWorld w(c.ModelClass == TModelClass::Unknown ? TModelClass::Proteus : c.ModelClass);
-        TDumpSpec made;
+        TMadeDump made;
         made.Name = "Bla:Shipped";
         WriteBytes(start.Path() + "/" + c.Source, MakeDump(w.Ctx.Sizes, made));
         TPatchRec blank;
@@ -66,12 +66,12 @@ TEST(WorkFolders, AnExistingDefaultIsNeverOverwritten) {
     TTempDir docs;
     TTempDir start;
     TTestWorld w;
-    TDumpSpec shipped;
+    TMadeDump shipped;
     shipped.Name = "Bla:Shipped";
     WriteBytes(start.File("Default Composer.syx"), MakeDump(w.Ctx.Sizes, shipped));
     const std::string patches = docs.Path() + "/Velcora/Proteus/Patches/";
     std::filesystem::create_directories(patches);
-    TDumpSpec own;
+    TMadeDump own;
     own.Name = "Bla:My Own";
     WriteBytes(patches + "Default.syx", MakeDump(w.Ctx.Sizes, own));
     TPatchRec blank;
@@ -119,7 +119,7 @@ TEST(WorkFolders, WithoutASuitableFileTheBlankPatchIsFramedAtTheModelsSizes) {
         TTempDir start;
         TTestWorld w(c.ModelClass);
         if (c.FileClass != TModelClass::Unknown) {
-            TDumpSpec made;
+            TMadeDump made;
             made.Name = "Bla:Own";
             made.Emu = c.Emu;
             const std::string patches =

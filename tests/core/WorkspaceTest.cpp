@@ -39,7 +39,7 @@ class WorkspaceTest : public ::testing::Test {
 protected:
     WorkspaceTest() {
         EnsureApp();
-        TDumpSpec blank;
+        TMadeDump blank;
         blank.Name = "Bla:Shipped";
         WriteBytes(Start.File("Default Composer.syx"), MakeDump(Sizes, blank));
     }
@@ -194,7 +194,7 @@ TEST_F(WorkspaceTest, NoSaveWritesTheBlankInPlaceOfAPatchOfAnotherPresetSize) {
         rec.ReadName();
     };
     const auto otherPatch = [&](TPatchRec& rec) {
-        TDumpSpec made;
+        TMadeDump made;
         made.Name = "Odd:Sized";
         const auto bytes = MakeDump(other, made);
         TByteReader in(bytes);

@@ -131,7 +131,7 @@ TEST(BlankPatch, MixAndMorphIntoUnframedSlotsGiveFramedPatches) {
             TPatchLib lib(w.Ctx);
             for (uint32_t seed : {1u, 2u}) {
                 TPatchRec rec;
-                TDumpSpec made;
+                TMadeDump made;
                 made.Seed = seed;
                 w.Fill(rec, made);
                 lib.Add(rec);

@@ -21,7 +21,7 @@ class BankTest : public ::testing::Test {
 protected:
     BankTest() {
         for (int i = 0; i < TPatchBank::HiddenEnd; ++i) {
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = 100 + static_cast<uint32_t>(i);
             made.Name = Label(i);
             W.Fill(Bank.Slot(i), made);
@@ -267,7 +267,7 @@ TEST_F(BankTest, BadFilesAreRefusedWithAMessageAndChangeNothing) {
     // write it back, so taking it would lose it at the next save.
     auto unframed = bank;
     unframed[51 * 1607 + 36 + 2 * 255 + 4] = 0x10;
-    TDumpSpec notEmu;
+    TMadeDump notEmu;
     notEmu.Emu = false;
     struct Case {
         const char* What;
@@ -362,7 +362,7 @@ protected:
                 std::make_unique<TPatchBank>(W.Ctx, n, "User " + std::to_string(n), true);
             Banks[static_cast<size_t>(n)] = Users[static_cast<size_t>(n)].get();
             for (int i = 0; i < 128; ++i) {
-                TDumpSpec made;
+                TMadeDump made;
                 made.Seed = static_cast<uint32_t>(n * 1000 + i);
                 made.Name = "B" + std::to_string(n) + ":" + Num(i);
                 made.Low = static_cast<uint8_t>(i);

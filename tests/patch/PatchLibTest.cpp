@@ -26,7 +26,7 @@ protected:
     void AddPatches(int n, uint32_t seedBase = 1) {
         for (int i = 0; i < n; ++i) {
             TPatchRec rec;
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = seedBase + static_cast<uint32_t>(i);
             made.Name = Label(Lib.Count());
             W.Fill(rec, made);
@@ -241,7 +241,7 @@ TEST(DeDup, FindsRenamedCopiesInEveryPacketLayout) {
         rec.SetName("Oth:Renamed", w.Ctx.Sizes);
         lib.Add(rec);
         // Named otherwise by the synth: packet 1 carries its own real checksum.
-        TDumpSpec other;
+        TMadeDump other;
         other.Name = "Oth:Elsewhere";
         w.Fill(rec, other);
         lib.Add(rec);
@@ -265,7 +265,7 @@ TEST(DeDup, AgreesWithThePlainScanOnRandomLibraries) {
         // some have marked checksums.
         for (int i = 0; i < 400; ++i) {
             TPatchRec rec;
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = rng() % 60;
             made.Name = "Rnd:" + std::to_string(i);
             w.Fill(rec, made);
@@ -409,9 +409,9 @@ TEST(Morph, SteppedValuesMatchTheFloatArithmeticEverywhere) {
         TPatchLib lib(w.Ctx);
         TPatchRec a;
         TPatchRec b;
-        TDumpSpec sa;
+        TMadeDump sa;
         sa.Seed = 1;
-        TDumpSpec sb;
+        TMadeDump sb;
         sb.Seed = 2;
         w.Fill(a, sa);
         w.Fill(b, sb);
@@ -503,12 +503,12 @@ TEST_F(LibTest, AnEmptyLibraryRoundTrips) {
 TEST_F(LibTest, BadLibraryFilesChangeNothing) {
     TTempDir dir;
     const auto dump = MakeDump(W.Ctx.Sizes);
-    TDumpSpec second;
+    TMadeDump second;
     second.Seed = 77;
     const auto dump2 = MakeDump(W.Ctx.Sizes, second);
     auto damaged2 = dump2;
     damaged2[36 + 255 + 254] = 0;
-    TDumpSpec notEmu;
+    TMadeDump notEmu;
     notEmu.Emu = false;
     const std::string longNote(1200, 'x');
     struct Case {
@@ -611,7 +611,7 @@ TEST_F(LibTest, ReplaceAllTakesUnmarkedCopiesInOrderWithOneReset) {
     Lib.Patch(2).CopyTo(two);
     Lib.Patch(0).CopyTo(zero);
     two.SetSelected(true);
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = 99;
     made.Name = "Oth:Other       ";
     W.Fill(other, made);

@@ -165,7 +165,7 @@ TEST(PatchRec, LongNameKeepsSixteenCharactersInTheDump) {
 TEST(PatchRec, AddressingAndDeviceId) {
     TTestWorld w;
     TPatchRec rec;
-    TDumpSpec made;
+    TMadeDump made;
     made.Low = 5;
     made.High = 2;
     w.Fill(rec, made);
@@ -194,7 +194,7 @@ TEST(PatchRec, AddressingAndDeviceId) {
 
 TEST(PatchRec, ReadDumpStampsTheCurrentUserBank) {
     TTestWorld w;
-    TDumpSpec made;
+    TMadeDump made;
     made.High = 3;
     const auto bytes = MakeDump(w.Ctx.Sizes, made);
     w.World.SetCurUserBank(1);
@@ -367,7 +367,7 @@ TEST(CheckDumpFile, TellsWhatIsWrong) {
     TTestWorld w;
     TTempDir dir;
     const auto good = MakeDump(w.Ctx.Sizes);
-    TDumpSpec other;
+    TMadeDump other;
     other.Emu = false;
     const auto notEmu = MakeDump(w.Ctx.Sizes, other);
     const auto audity = MakeDump(TDumpSizes::ForModelClass(TModelClass::Audity));
@@ -461,7 +461,7 @@ TEST_F(SinglePatchFile, LoadCancelledOrRefusedLeavesTheRecord) {
 
 TEST_F(SinglePatchFile, QuietLoadSaysNothingAndEndsQuietMode) {
     const std::string good = Dir.File("Default.syx");
-    TDumpSpec made;
+    TMadeDump made;
     made.Name = "Bla:Blank Preset";
     made.Low = 3;
     WriteBytes(good, MakeDump(W.Ctx.Sizes, made));

@@ -102,7 +102,7 @@ TEST(Clipboard, TakesUpToABankAndForgetsOnClearAndReset) {
     TTestWorld w;
     TClipboard& clip = w.World.Clipboard();
     TPatchRec patch;
-    TDumpSpec made;
+    TMadeDump made;
     made.Name = "Cpy:Taken       ";
     w.Fill(patch, made);
     for (int i = 0; i < TPatchBank::SlotCount; ++i) {
@@ -126,7 +126,7 @@ TEST(Clipboard, ABankAndTheLibraryShareTheWorldsClipboard) {
     TTestWorld w;
     TPatchBank bank(w.Ctx, 0, "User 0", true);
     for (int i = 0; i < 3; ++i) {
-        TDumpSpec made;
+        TMadeDump made;
         made.Seed = 10 + static_cast<uint32_t>(i);
         made.Name = "Bnk:" + std::to_string(i);
         w.Fill(bank.Slot(i), made);

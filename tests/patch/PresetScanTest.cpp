@@ -18,7 +18,7 @@ const TDumpSizes Audity = TDumpSizes::ForModelClass(TModelClass::Audity);
 const TDumpSizes Station = TDumpSizes::ForModelClass(TModelClass::CommandStation);
 
 std::vector<uint8_t> Dump(const TDumpSizes& sizes, uint32_t seed = 1) {
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = seed;
     return MakeDump(sizes, made);
 }

@@ -9,7 +9,7 @@
 namespace velcora::test {
 
 TTestWorld::TTestWorld(TModelClass modelClass) : World(Dialogs, modelClass) {
-    TDumpSpec blank;
+    TMadeDump blank;
     blank.Seed = 999;
     blank.Name = "---:Blank       ";
     blank.Low = 127;
@@ -17,7 +17,7 @@ TTestWorld::TTestWorld(TModelClass modelClass) : World(Dialogs, modelClass) {
     Fill(Blank, blank);
 }
 
-void TTestWorld::Fill(TPatchRec& rec, const TDumpSpec& made) {
+void TTestWorld::Fill(TPatchRec& rec, const TMadeDump& made) {
     const auto bytes = MakeDump(Ctx.Sizes, made);
     TByteReader in(bytes);
     if (rec.ReadDump(in, Ctx) == TReadResult::Ok) {

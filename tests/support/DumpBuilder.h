@@ -25,7 +25,7 @@ struct TTestWorld {
     explicit TTestWorld(TModelClass modelClass = TModelClass::Proteus);
 
     /// Fills a record from a made-up dump as a file read would.
-    void Fill(TPatchRec& rec, const TDumpSpec& made);
+    void Fill(TPatchRec& rec, const TMadeDump& made);
 
     TScriptedDialogs Dialogs;
     TPatchWorld World;

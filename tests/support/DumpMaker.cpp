@@ -5,7 +5,7 @@
 
 namespace velcora::test {
 
-std::vector<uint8_t> MakeDump(const TDumpSizes& sizes, const TDumpSpec& made) {
+std::vector<uint8_t> MakeDump(const TDumpSizes& sizes, const TMadeDump& made) {
     std::mt19937 rng(made.Seed);
     std::vector<uint8_t> out;
     out.reserve(static_cast<size_t>(sizes.TotalSize()));
@@ -58,7 +58,7 @@ std::vector<uint8_t> MakeDump(const TDumpSizes& sizes, const TDumpSpec& made) {
 }
 
 std::vector<std::vector<uint8_t>> MakeOpenLoopPackets(const TDumpSizes& sizes,
-                                                      const TDumpSpec& made) {
+                                                      const TMadeDump& made) {
     const std::vector<uint8_t> dump = MakeDump(sizes, made);
     std::vector<std::vector<uint8_t>> packets;
     size_t at = 0;
@@ -77,7 +77,7 @@ std::vector<uint8_t> MakeDumps(const TDumpSizes& sizes, int count, uint32_t seed
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Tst:Patch %03d", i);
-        TDumpSpec made;
+        TMadeDump made;
         made.Seed = seedBase + static_cast<uint32_t>(i);
         made.Name = name;
         made.Low = static_cast<uint8_t>(i % 128);

@@ -11,7 +11,7 @@
 namespace velcora::test {
 
 /// What a made-up preset dump looks like; the data bytes come from the seed.
-struct TDumpSpec {
+struct TMadeDump {
     uint32_t Seed = 1;
     std::string Name = "Pad:Warm Strings";
     uint8_t DeviceId = 0;
@@ -21,10 +21,10 @@ struct TDumpSpec {
 };
 
 /// One preset dump, framed for the sizes, with real checksums.
-std::vector<uint8_t> MakeDump(const TDumpSizes& sizes, const TDumpSpec& made = {});
+std::vector<uint8_t> MakeDump(const TDumpSizes& sizes, const TMadeDump& made = {});
 /// The dump's eight messages as the synth sends them unasked (open loop, sub-header 03h).
 std::vector<std::vector<uint8_t>> MakeOpenLoopPackets(const TDumpSizes& sizes,
-                                                      const TDumpSpec& made = {});
+                                                      const TMadeDump& made = {});
 /// count dumps back to back, dump i with seed seedBase + i and the name "Tst:Patch nnn".
 std::vector<uint8_t> MakeDumps(const TDumpSizes& sizes, int count, uint32_t seedBase = 1);
 /// The 16-character name of dump i of MakeDumps, as a patch holds it: "Tst:Patch 007   ".

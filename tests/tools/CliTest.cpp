@@ -454,7 +454,7 @@ std::string Text(const std::string& path) {
 }
 
 std::vector<uint8_t> NamedDump(TModelClass modelClass, uint32_t seed, const std::string& name) {
-    TDumpSpec made;
+    TMadeDump made;
     made.Seed = seed;
     made.Name = name;
     return MakeDump(TDumpSizes::ForModelClass(modelClass), made);

@@ -24,7 +24,7 @@ protected:
     void AddPatches(int n) {
         for (int i = 0; i < n; ++i) {
             TPatchRec rec;
-            TDumpSpec made;
+            TMadeDump made;
             made.Seed = static_cast<uint32_t>(i + 1);
             made.Name = "Lib:" + std::to_string(i);
             W.Fill(rec, made);
