@@ -7,9 +7,9 @@
 #include "IniFile.h"
 #include "IniSection.h"
 #include "PresetNumber.h"
+#include "RecordingSynthLink.h"
 #include "RecordingView.h"
 #include "Synth.h"
-#include "SynthLink.h"
 #include "SysexMessages.h"
 #include "TempDir.h"
 #include "TestApp.h"
@@ -23,24 +23,6 @@ using namespace velcora::test;
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-/// The synth record's link: keeps what went out and which replies were awaited.
-class TRecordingLink : public ISynthLink {
-public:
-    std::vector<TBytes> Sent;
-    std::vector<TBytes> Short;
-    std::vector<TReply> Awaited;
-
-    bool SendLong(std::span<const uint8_t> message) override {
-        Sent.emplace_back(message.begin(), message.end());
-        return true;
-    }
-    void SendShort(uint8_t status, uint8_t data1, uint8_t data2) override {
-        Short.push_back({status, data1, data2});
-    }
-    void ReopenSynthInput() override {}
-    void Await(TReply reply) override { Awaited.push_back(reply); }
-};
 
 struct TRig {
     TRig() {
@@ -64,7 +46,7 @@ struct TRig {
 
     TTempDir Dir;
     TTestWorld W;
-    TRecordingLink Link;
+    TRecordingSynthLink Link;
     TSynth Synth{Link};
     TIniFile Ini{Dir.File("Velcora.INI")};
     TIniSection Section{Ini, Synth.Section};

@@ -3,9 +3,9 @@
 #include "RomChoice.h"
 
 #include "DumpBuilder.h"
+#include "RecordingSynthLink.h"
 #include "RecordingView.h"
 #include "Synth.h"
-#include "SynthLink.h"
 #include "SysexMessages.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +17,6 @@ using namespace velcora::test;
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-class TSilentLink : public ISynthLink {
-public:
-    bool SendLong(std::span<const uint8_t>) override { return true; }
-    void SendShort(uint8_t, uint8_t, uint8_t) override {}
-    void ReopenSynthInput() override {}
-    void Await(TReply) override {}
-};
 
 /// What the ROM tab asked of the transfers.
 struct TRomGet {
@@ -65,7 +57,7 @@ struct TRig {
     }
 
     TTestWorld W;
-    TSilentLink Link;
+    TRecordingSynthLink Link;
     TSynth Synth{Link};
     TRecordingView View;
     TRecordedViews Views{View};

@@ -22,7 +22,7 @@ namespace velcora::test {
 /// A synth session over the in-process driver, with the records a part over it reads: the
 /// patch world, the settings file and the identified synth's section. The driver lists a
 /// "Synth" device, which records what it is sent, and a "Keys" device. The identity and ROM
-/// list replies run what the test sets; the other replies are nobody's.
+/// list replies and the synth's cancel run what the test sets; the other replies are nobody's.
 class TSessionRig {
 public:
     using TBytes = std::vector<uint8_t>;
@@ -39,7 +39,7 @@ public:
         h.OfferHandshake = [](std::span<const uint8_t>) { return false; };
         h.AwaitingDump = [] { return false; };
         h.OfferDump = [](std::span<uint8_t>) { return false; };
-        h.OfferCancel = [](std::span<const uint8_t>) { return false; };
+        h.OfferCancel = [this](std::span<const uint8_t> m) { return Cancel && Cancel(m); };
         h.AwaitDump = [this](bool editBuffer) { EditBufferAwaited = editBuffer; };
         h.Identity = [this](std::span<const uint8_t> m) { return Identity && Identity(m); };
         h.HwConfig = [this](std::span<const uint8_t> m) { return HwConfig && HwConfig(m); };
@@ -70,6 +70,7 @@ public:
     TIniFile Ini{Dir.File("Velcora.INI")};
     THandler Identity;
     THandler HwConfig;
+    THandler Cancel;
     /// The last reply a request awaited as a dump: true the edit buffer's.
     std::optional<bool> EditBufferAwaited;
     // What the synth device was sent outlives the driver, whose thread may still be

@@ -2,15 +2,9 @@
 // refusal to send from inside a dispatch, the receive buffer's limit and the replies awaited.
 #include "SynthSession.h"
 
-#include "IniFile.h"
-#include "PatchWorld.h"
-#include "ScriptedDialogs.h"
-#include "TempDir.h"
-#include "TestApp.h"
-#include "VirtualMidiDriver.h"
+#include "SessionRig.h"
 
 #include <gtest/gtest.h>
-#include <mutex>
 #include <vector>
 
 using namespace velcora;
@@ -26,25 +20,12 @@ TBytes IdentityReply() {
     return {0xF0, 0x7E, 0x00, 0x06, 0x02, 0x18, 0x04, 0x04, 0x03, 0x00, '1', '.', '0', '4', 0xF7};
 }
 
+/// The session over the rig, whose identity handler asks for the hardware configuration as
+/// identification does, and counts the messages offered as the synth's cancel.
 class SynthSessionTest : public ::testing::Test {
 protected:
     SynthSessionTest() {
-        EnsureApp();
-        Driver.AddDevice("Synth", [this](std::span<const uint8_t> m) {
-            const std::lock_guard lock(SentLock);
-            Sent.emplace_back(m.begin(), m.end());
-        });
-        Driver.AddDevice("Keys");
-        TSessionHooks h;
-        h.OfferHandshake = [](std::span<const uint8_t>) { return false; };
-        h.AwaitingDump = [] { return false; };
-        h.OfferDump = [](std::span<uint8_t>) { return false; };
-        h.OfferCancel = [this](std::span<const uint8_t>) {
-            ++Offered;
-            return false;
-        };
-        h.AwaitDump = [](bool) {};
-        h.Identity = [this](std::span<const uint8_t> m) {
+        Rig.Identity = [this](std::span<const uint8_t> m) {
             if (!TSynth::ReadIdentity(m)) {
                 return false;
             }
@@ -54,32 +35,18 @@ protected:
             S->Record().RequestHwConfig(0);
             return true;
         };
-        h.HwConfig = [](std::span<const uint8_t>) { return false; };
-        h.FlushAudition = [] {};
-        h.Guarded = [](const std::function<void()>& handler) { handler(); };
-        S = std::make_unique<TSynthSession>(Ctx, Ini, &Driver, std::move(h));
-        S->Record().Pause = [](int) {};
+        Rig.Cancel = [this](std::span<const uint8_t>) {
+            ++Offered;
+            return false;
+        };
     }
-    int Entry(TPort port, const std::string& name) {
-        return TSynthSession::EntryIndex(S->PortEntries(port), name);
-    }
-    size_t SentCount() {
-        Driver.Sync();
-        const std::lock_guard lock(SentLock);
-        return Sent.size();
-    }
+    int Entry(TPort port, const std::string& name) { return Rig.Entry(port, name); }
+    size_t SentCount() { return Rig.SentCount(); }
 
-    TTempDir Dir;
-    TScriptedDialogs Dialogs;
-    TPatchWorld World{Dialogs};
-    const TPatchContext& Ctx = World.Context();
-    TIniFile Ini{Dir.File("Velcora.INI")};
-    // What the synth device was sent outlives the driver, whose thread may still be delivering
-    // the last message queued while the fixture goes down.
-    std::mutex SentLock;
-    std::vector<TBytes> Sent;
-    TVirtualMidiDriver Driver;
-    std::unique_ptr<TSynthSession> S;
+    TSessionRig Rig;
+    const std::unique_ptr<TSynthSession>& S = Rig.Session;
+    TIniFile& Ini = Rig.Ini;
+    TScriptedDialogs& Dialogs = Rig.Dialogs;
     int Offered = 0;
     bool LetLeave = false;
 };

@@ -7,8 +7,8 @@
 #include "IniFile.h"
 #include "PatchWorld.h"
 #include "PresetNumber.h"
+#include "RecordingSynthLink.h"
 #include "ScriptedDialogs.h"
-#include "SynthLink.h"
 #include "SynthTexts.h"
 #include "TempDir.h"
 #include "TestApp.h"
@@ -23,26 +23,6 @@ using namespace velcora::test;
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-/// The synth record's link: keeps what was sent and hands the dumps awaited to the transfers,
-/// as the workspace does.
-class TRecordingLink : public ISynthLink {
-public:
-    TTransfers* Transfers = nullptr;
-    std::vector<TBytes> Sent;
-
-    bool SendLong(std::span<const uint8_t> message) override {
-        Sent.emplace_back(message.begin(), message.end());
-        return true;
-    }
-    void SendShort(uint8_t, uint8_t, uint8_t) override {}
-    void ReopenSynthInput() override {}
-    void Await(TReply reply) override {
-        if (reply == TReply::Dump || reply == TReply::EditBufferDump) {
-            Transfers->AwaitDump(reply == TReply::EditBufferDump);
-        }
-    }
-};
 
 /// The transfers with everything they reach.
 struct TRig {
@@ -75,7 +55,12 @@ struct TRig {
                 TUserBanks{Banks[0].get(), Banks[1].get(), Banks[2].get(), Banks[3].get()}, Rom,
                 Edit},
             std::move(h));
-        Link.Transfers = T.get();
+        // The dumps awaited go to the transfers, as the session hands them on.
+        Link.OnAwait = [this](ISynthLink::TReply reply) {
+            if (reply == ISynthLink::TReply::Dump || reply == ISynthLink::TReply::EditBufferDump) {
+                T->AwaitDump(reply == ISynthLink::TReply::EditBufferDump);
+            }
+        };
     }
 
     TPatchBank& Bank(int n) { return *Banks[static_cast<size_t>(n)]; }
@@ -106,7 +91,7 @@ struct TRig {
     TScriptedDialogs Dialogs;
     TPatchWorld World{Dialogs};
     const TPatchContext& Ctx = World.Context();
-    TRecordingLink Link;
+    TRecordingSynthLink Link;
     TSynth Synth{Link};
     TIniFile Ini{Dir.File("Velcora.INI")};
     std::array<std::unique_ptr<TPatchBank>, 4> Banks;
