@@ -3,7 +3,7 @@
 #include "ByteStream.h"
 #include "Cp1252.h"
 #include "Dialogs.h"
-#include "FileSave.h"
+#include "FileQuestions.h"
 #include "Midnam.h"
 #include "MidnamBanks.h"
 #include "PatchContext.h"
@@ -259,10 +259,11 @@ void TfPatchList::bbSaveBankClick() {
         }
     }
     // The save asks and reports through the dialogs alone; it needs nothing else of the run.
-    TPatchContext ctx(FDialogs);
-    SaveThroughDialog(ctx, FSave.Title, FSave.Filter, FStartDir,
+    SaveThroughDialog(FDialogs, FSave.Title, FSave.Filter, FStartDir,
                       ProposedListFileName(title, FSave.Filter), msg::BackupQuestion,
-                      [&lines](TByteWriter& out) { out.Write(ListFileBytes(lines)); });
+                      [&lines](const std::string& path, bool backup) {
+                          return SaveFileBytes(path, ListFileBytes(lines), backup);
+                      });
 }
 
 void TfPatchList::bbSaveMidnamClick() {
@@ -270,13 +271,15 @@ void TfPatchList::bbSaveMidnamClick() {
                                                                    : FWorkspace.Synth().ModelName;
     const std::string text = MidnamDocument(model, WorkspaceMidnamBanks(FWorkspace));
     const std::string title = ToCp1252(FTitle->text());
-    TPatchContext ctx(FDialogs);
     // The list's title names the file, as it names the lists.
-    SaveThroughDialog(
-        ctx, MidnamSaveTitle, MidnamFilter, FStartDir, ProposedListFileName(title, "") + ".midnam",
-        msg::BackupQuestion, [&text](TByteWriter& out) {
-            out.Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-        });
+    SaveThroughDialog(FDialogs, MidnamSaveTitle, MidnamFilter, FStartDir,
+                      ProposedListFileName(title, "") + ".midnam", msg::BackupQuestion,
+                      [&text](const std::string& path, bool backup) {
+                          return SaveFileBytes(
+                              path,
+                              std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                              backup);
+                      });
 }
 
 void TfPatchList::bbExitPatchListClick() {

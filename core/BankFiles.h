@@ -8,6 +8,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class ISectionSettings;
 class TBankMarks;
 class TPatchBank;
@@ -80,7 +81,14 @@ public:
     std::array<std::string, 5> LoadRememberedFiles();
 
 private:
+    IDialogs& Dialogs() const;
     TPatchBank& CurUserBank() const;
+    /// Loads the file chosen in the dialog into the bank, telling why not; true when loaded.
+    bool LoadBank(TPatchBank& bank);
+    bool LoadAllBanks();
+    /// Refuses patches that do not fit, then saves through the dialog; true when written.
+    bool SaveBank(TPatchBank& bank);
+    bool SaveAllBanks();
 
     TBankFileRecords FRecords;
     TBankFileHooks FHooks;

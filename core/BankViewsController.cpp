@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "OptionGroups.h"
 #include "PatchContext.h"
+#include "PatchMessages.h"
 #include "Patchbank.h"
 #include "Patchrec.h"
 #include "SelectionRules.h"
@@ -240,7 +241,9 @@ void TBankViewsController::SwapClick() {
     if (RefusedOnTransferBank(*FActionBank, SwapDuringTransfer)) {
         return;
     }
-    FActionBank->SwapTwo();
+    if (!FActionBank->SwapTwo()) {
+        FCtx.Dialogs.MessageBox(TMessageKind::Error, msg::SwapTwoInBank, TButtons::Ok);
+    }
     FHost.MarkDirty(*FActionBank);
     FHost.CommitUndoStep("Swap");
 }

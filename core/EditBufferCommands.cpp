@@ -2,9 +2,11 @@
 
 #include "ByteStream.h"
 #include "Dialogs.h"
+#include "FileQuestions.h"
 #include "IniSection.h"
 #include "NameText.h"
 #include "PatchContext.h"
+#include "PatchMessages.h"
 #include "Patchrec.h"
 #include "PresetNumber.h"
 #include "Synth.h"
@@ -55,7 +57,12 @@ void TEditBufferCommands::RememberFile(const std::string& path) {
 
 void TEditBufferCommands::LoadClick() {
     const std::string remembered = FSynth.FileNames[TSynth::EditFile];
-    const std::string chosen = FEditPatch.LoadFileDialog(remembered, FCtx);
+    const TFileChoice choice =
+        FCtx.Dialogs.OpenFile(msg::LoadPatchTitle, msg::SysexFilter, FCtx.PatchesDir, remembered);
+    std::string chosen = choice.FileName;
+    if (choice.Accepted && !ShowLoadOutcome(FCtx.Dialogs, FEditPatch.LoadFile(chosen, FCtx))) {
+        chosen.clear();
+    }
     // A cancelled dialog still writes the name remembered.
     RememberFile(chosen.empty() ? remembered : chosen);
     ShowName();
@@ -66,9 +73,19 @@ void TEditBufferCommands::SaveClick(const std::string& category, const std::stri
     const size_t sep = remembered.find_last_of("/\\");
     const std::string folder = sep == std::string::npos ? "" : remembered.substr(0, sep + 1);
     const std::string proposed = folder + category + "_" + Trimmed(name) + ".syx";
-    const std::string chosen = FEditPatch.SaveFileDialog(proposed, FCtx);
-    if (!chosen.empty()) {
-        RememberFile(chosen);
+    if (RefuseUnfitPatches(FCtx.Dialogs, FEditPatch.FitsFile(FCtx)
+                                             ? std::vector<std::string>{}
+                                             : std::vector<std::string>{FEditPatch.ShownName()})) {
+        return;
+    }
+    const TDialogSave save = SaveThroughDialog(FCtx.Dialogs, msg::SavePatchTitle, msg::SysexFilter,
+                                               FCtx.PatchesDir, proposed, msg::BackupQuestion,
+                                               [this](const std::string& path, bool backup) {
+                                                   return FEditPatch.SaveFile(path, backup, FCtx);
+                                               });
+    // A cancelled dialog still remembers the name it proposed.
+    if ((!save.Chosen || save.Result == TSaveResult::Saved) && !save.FileName.empty()) {
+        RememberFile(save.FileName);
     }
 }
 

@@ -2,7 +2,9 @@
 #include "LibraryCommands.h"
 
 #include "Dialogs.h"
+#include "FileQuestions.h"
 #include "PatchContext.h"
+#include "PatchMessages.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "TransferGuard.h"
@@ -54,7 +56,11 @@ void TLibraryCommands::Load() {
     if (RefusedDuringImport()) {
         return;
     }
-    FLib.LoadFileDialog();
+    const TFileChoice choice = FCtx.Dialogs.OpenFile(msg::LoadLibraryTitle, msg::LibraryFilter,
+                                                     FCtx.LibrariesDir, FLib.FileName());
+    if (choice.Accepted) {
+        ShowLoadOutcome(FCtx.Dialogs, FLib.LoadFile(choice.FileName));
+    }
     ReapplyFilter();
     FHooks.CommitUndoStep("Load Library");
 }
@@ -64,7 +70,12 @@ void TLibraryCommands::Save() {
     if (RefusedDuringImport()) {
         return;
     }
-    FLib.SaveFileDialog();
+    if (!RefuseUnfitPatches(FCtx.Dialogs, FLib.UnfitPatches())) {
+        SaveThroughDialog(
+            FCtx.Dialogs, msg::SaveLibraryTitle, msg::LibraryFilter, FCtx.LibrariesDir,
+            FLib.FileName(), msg::BackupQuestion,
+            [this](const std::string& path, bool backup) { return FLib.SaveFile(path, backup); });
+    }
     FHooks.AbsorbUndoState();
 }
 

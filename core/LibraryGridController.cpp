@@ -1,7 +1,9 @@
 #include "LibraryGridController.h"
 
+#include "Dialogs.h"
 #include "LibraryFilter.h"
 #include "PatchContext.h"
+#include "PatchMessages.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
 #include "SelectionRules.h"
@@ -255,7 +257,9 @@ void TLibraryGridController::SwapClick() {
     if (FHost.RefusedDuringImport()) {
         return;
     }
-    FLib.SwapTwo();
+    if (!FLib.SwapTwo()) {
+        FCtx.Dialogs.MessageBox(TMessageKind::Error, msg::SwapTwoInLibrary, TButtons::Ok);
+    }
     FLib.MarkModified();
     FHost.ReapplyFilter();
     FHost.CommitUndoStep("Swap");

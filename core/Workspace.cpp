@@ -1,6 +1,7 @@
 #include "Workspace.h"
 
 #include "Dialogs.h"
+#include "FileQuestions.h"
 #include "Midiin.h"
 #include "Midiout.h"
 #include "SafeFile.h"
@@ -163,7 +164,9 @@ void TWorkspace::ReloadWorkspace() {
         FSynth.FileNames[static_cast<size_t>(n)] = bankFiles[static_cast<size_t>(n)];
     }
     FSynth.FileNames[TSynth::RomBankFile] = bankFiles[4];
-    FSynth.FileNames[TSynth::PatchLibFile] = FLib->LoadDefault();
+    TLoadOutcome libraryLoaded;
+    FSynth.FileNames[TSynth::PatchLibFile] = FLib->LoadDefault(libraryLoaded);
+    ShowLoadOutcome(FCtx.Dialogs, libraryLoaded);
     ReapplyLibraryFilter();
 
     FEditPatch->MakeBlank(FCtx);

@@ -1,6 +1,7 @@
 // The operations a program without windows drives the workspace through: each one is the
 // command the window's button runs, with the checks a button's disabled state gives a window.
 #include "ByteStream.h"
+#include "FileQuestions.h"
 #include "Workspace.h"
 
 namespace velcora {
@@ -41,7 +42,7 @@ TWorkspace::TOpResult TWorkspace::SendBank(int bank, std::span<const uint8_t> by
         return TOpResult::Refused;
     }
     TPatchBank& target = UserBank(bank);
-    if (!target.LoadBytes(bytes)) {
+    if (!ShowLoadOutcome(FCtx.Dialogs, target.LoadBytes(bytes))) {
         return TOpResult::BadBytes;
     }
     // The bank no longer holds what its own file does.

@@ -1,9 +1,7 @@
 #include "AllBanks.h"
 
 #include "ByteStream.h"
-#include "Dialogs.h"
 #include "DumpFile.h"
-#include "FileSave.h"
 #include "PatchContext.h"
 #include "PatchMessages.h"
 #include "PatchWorld.h"
@@ -27,23 +25,15 @@ void WriteBanks(const TPatchContext& ctx, const TUserBanks& banks, TByteWriter& 
 
 } // namespace
 
-bool ReadAllBanks(const TPatchContext& ctx, const TUserBanks& banks, std::span<const uint8_t> bytes,
-                  bool report) {
+TLoadOutcome ReadAllBanks(const TPatchContext& ctx, const TUserBanks& banks,
+                          std::span<const uint8_t> bytes) {
     TByteReader in(bytes);
     TPatchRec probe;
     if (bytes.empty() || probe.ReadDump(in, ctx) != TReadResult::Ok) {
-        if (report) {
-            ctx.Dialogs.MessageBox(TMessageKind::Warning,
-                                   bytes.empty() ? msg::EmptyFile : msg::DifferentSynth,
-                                   TButtons::Ok);
-        }
-        return false;
+        return TLoadOutcome::Warning(bytes.empty() ? msg::EmptyFile : msg::DifferentSynth);
     }
     if (auto damage = DamageMessage(ScanDumps(bytes, ctx.Sizes, DumpsInFile))) {
-        if (report) {
-            ctx.Dialogs.MessageBox(TMessageKind::Warning, *damage, TButtons::Ok);
-        }
-        return false;
+        return TLoadOutcome::Warning(*damage);
     }
     in.Seek(0);
     for (size_t n = 0; n < banks.size(); ++n) {
@@ -58,33 +48,18 @@ bool ReadAllBanks(const TPatchContext& ctx, const TUserBanks& banks, std::span<c
     for (TPatchBank* bank : banks) {
         bank->ShowNames();
     }
-    return true;
+    return TLoadOutcome::Loaded();
 }
 
-bool LoadAllBanksDialog(TPatchWorld& world, const TUserBanks& banks) {
-    const TPatchContext& ctx = world.Context();
-    const TFileChoice choice = ctx.Dialogs.OpenFile(msg::LoadAllTitle, msg::SysexFilter,
-                                                    ctx.AllBanksDir, ctx.AllBanksFile);
-    if (!choice.Accepted) {
-        return false;
-    }
-    world.SetAllBanksFile(choice.FileName);
-    return ReadAllBanksFile(ctx, banks, choice.FileName, true);
-}
-
-bool ReadAllBanksFile(const TPatchContext& ctx, const TUserBanks& banks, const std::string& path,
-                      bool report) {
+TLoadOutcome ReadAllBanksFile(const TPatchContext& ctx, const TUserBanks& banks,
+                              const std::string& path) {
     // Nothing past the 512 dumps is read, however long the file.
     const TFileRead file =
         ReadFilePrefix(path, static_cast<size_t>(DumpsInFile) * ctx.Sizes.TotalSize());
     if (!file.Ok) {
-        if (report) {
-            ctx.Dialogs.MessageBox(TMessageKind::Warning, msg::CantRead(path, file.Error),
-                                   TButtons::Ok);
-        }
-        return false;
+        return TLoadOutcome::Warning(msg::CantRead(path, file.Error));
     }
-    return ReadAllBanks(ctx, banks, file.Bytes, report);
+    return ReadAllBanks(ctx, banks, file.Bytes);
 }
 
 std::vector<std::string> UnfitPatches(const TUserBanks& banks) {
@@ -95,39 +70,19 @@ std::vector<std::string> UnfitPatches(const TUserBanks& banks) {
     return unfit;
 }
 
-bool SaveAllBanksDialog(TPatchWorld& world, const TUserBanks& banks) {
-    const TPatchContext& ctx = world.Context();
-    if (RefuseUnfitPatches(ctx, UnfitPatches(banks))) {
-        return false;
-    }
-    const TDialogSave save = SaveThroughDialog(
-        ctx, msg::SaveAllTitle, msg::SysexFilter, ctx.AllBanksDir, ctx.AllBanksFile,
-        msg::BackupQuestionAllBanks, [&](TByteWriter& out) { WriteBanks(ctx, banks, out); });
-    if (save.Result != TSaveResult::Saved) {
-        return false;
-    }
-    world.SetAllBanksFile(save.FileName);
-    return true;
-}
-
 std::vector<uint8_t> AllBanksBytes(const TPatchContext& ctx, const TUserBanks& banks) {
     TByteWriter out;
     WriteBanks(ctx, banks, out);
     return out.Bytes();
 }
 
-bool WriteAllBanks(TPatchWorld& world, const TUserBanks& banks, const std::string& path) {
-    const TPatchContext& ctx = world.Context();
-    if (RefuseUnfitPatches(ctx, UnfitPatches(banks))) {
-        return false;
+TSaveOutcome SaveAllBanksFile(TPatchWorld& world, const TUserBanks& banks, const std::string& path,
+                              bool backup) {
+    TSaveOutcome saved = SaveFileBytes(path, AllBanksBytes(world.Context(), banks), backup);
+    if (saved.Ok) {
+        world.SetAllBanksFile(path);
     }
-    const TFileWrite w = WriteFileAtomically(path, AllBanksBytes(ctx, banks));
-    if (!w.Ok) {
-        ctx.Dialogs.MessageBox(TMessageKind::Error, msg::CantSave(path, w.Error), TButtons::Ok);
-        return false;
-    }
-    world.SetAllBanksFile(path);
-    return true;
+    return saved;
 }
 
 } // namespace velcora

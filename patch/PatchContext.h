@@ -13,7 +13,7 @@ class TClipboard;
 class TPatchRec;
 
 /// What the patch layer needs to know of the run: the connected synth's dump sizes and
-/// device id, the current user bank, quiet mode, the program's blank patch, the clipboard,
+/// device id, the current user bank, the program's blank patch, the clipboard,
 /// the working folders and where to show messages. A TPatchWorld owns it with every object
 /// it names and changes it through its own operations; records only read it (the clipboard
 /// they fill is an object of the world, changed through its operations).
@@ -24,8 +24,6 @@ struct TPatchContext {
     uint8_t DeviceId = 0;
     /// Index of the user bank whose tab is showing, 0..3; stamped into every dump read.
     int CurUserBank = 0;
-    /// Set while the blank patch is loaded: silences the "not a synth file" messages.
-    bool QuietLoad = false;
     /// Set while the workspace is built, before the blank patch exists.
     bool Creating = false;
 

@@ -54,8 +54,6 @@ public:
     /// While set, records made or emptied stay cleared instead of becoming the blank patch:
     /// the workspace sets it while it builds itself, before a blank patch is loaded.
     void SetCreating(bool creating) { FCtx.Creating = creating; }
-    /// While set, the "not a synth file" messages are silenced.
-    void SetQuietLoad(bool quiet) { FCtx.QuietLoad = quiet; }
 
     /// The patch every emptied slot becomes; loaded from the blank file of the model.
     TPatchRec& Blank() { return FBlank; }

@@ -3,7 +3,6 @@
 #include "BankListener.h"
 #include "ByteStream.h"
 #include "Clipboard.h"
-#include "Dialogs.h"
 #include "DumpFile.h"
 #include "FileSave.h"
 #include "PatchContext.h"
@@ -189,11 +188,10 @@ void TPatchBank::DeleteSelected(TDeleteMode mode) {
     Repaint();
 }
 
-void TPatchBank::SwapTwo() {
+bool TPatchBank::SwapTwo() {
     BuildSelection(true);
     if (FSelection.size() != 2) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Error, msg::SwapTwoInBank, TButtons::Ok);
-        return;
+        return false;
     }
     const int a = FSelection[0];
     const int b = FSelection[1];
@@ -201,59 +199,51 @@ void TPatchBank::SwapTwo() {
     Slot(b).CopyTo(Slot(a));
     Slot(SwapSpare).CopyTo(Slot(b));
     Refresh();
+    return true;
 }
 
-bool TPatchBank::LoadBytes(std::span<const uint8_t> bytes) {
+TLoadOutcome TPatchBank::LoadBytes(std::span<const uint8_t> bytes) {
     if (bytes.empty()) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, msg::EmptyFile, TButtons::Ok);
-        return false;
+        return TLoadOutcome::Warning(msg::EmptyFile);
     }
     TByteReader in(bytes);
-    if (Slot(Scratch).Dump().CheckDumpFile(in, false, FCtx) != TReadResult::Ok) {
-        return false;
+    const TReadResult check = Slot(Scratch).Dump().CheckDumpFile(in, false, FCtx);
+    if (check != TReadResult::Ok) {
+        return TPatchData::CheckOutcome(check);
     }
     // Every dump the bank takes must be whole: a dump cut short or badly framed halfway
     // through the file would otherwise leave slots with a mixture of two patches.
     if (auto damage = DamageMessage(ScanDumps(bytes, FCtx.Sizes, SlotCount))) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, *damage, TButtons::Ok);
-        return false;
+        return TLoadOutcome::Warning(*damage);
     }
     ReadAll(in);
     FillHidden();
-    return true;
+    return TLoadOutcome::Loaded();
 }
 
-bool TPatchBank::LoadFileByName(const std::string& fileName) {
+TLoadOutcome TPatchBank::LoadFileByName(const std::string& fileName) {
     if (!FileExists(fileName)) {
-        return false;
+        return {};
     }
     const TFileRead file =
         ReadFilePrefix(fileName, static_cast<size_t>(SlotCount) * FCtx.Sizes.TotalSize());
     if (!file.Ok) {
-        return false;
+        return {};
     }
     return LoadBytes(file.Bytes);
 }
 
-bool TPatchBank::LoadFileDialog() {
-    const TFileChoice choice =
-        FCtx.Dialogs.OpenFile(msg::LoadBankTitle, msg::SysexFilter, FCtx.BanksDir, FFileName);
-    if (!choice.Accepted) {
-        return false;
-    }
+TLoadOutcome TPatchBank::LoadFile(const std::string& fileName) {
     const TFileRead file =
-        ReadFilePrefix(choice.FileName, static_cast<size_t>(SlotCount) * FCtx.Sizes.TotalSize());
+        ReadFilePrefix(fileName, static_cast<size_t>(SlotCount) * FCtx.Sizes.TotalSize());
     if (!file.Ok) {
-        if (!FCtx.QuietLoad) {
-            FCtx.Dialogs.MessageBox(TMessageKind::Warning, msg::CantOpenBank, TButtons::Ok);
-        }
-        return false;
+        return TLoadOutcome::Warning(msg::CantOpenBank);
     }
-    if (!LoadBytes(file.Bytes)) {
-        return false;
+    TLoadOutcome loaded = LoadBytes(file.Bytes);
+    if (loaded.Ok) {
+        FFileName = fileName;
     }
-    FFileName = choice.FileName;
-    return true;
+    return loaded;
 }
 
 void TPatchBank::WriteBank(TByteWriter& out) {
@@ -273,28 +263,23 @@ void TPatchBank::ListUnfit(std::vector<std::string>& into) const {
     }
 }
 
-bool TPatchBank::SaveFileDialog() {
-    std::vector<std::string> unfit;
-    ListUnfit(unfit);
-    if (RefuseUnfitPatches(FCtx, unfit)) {
-        return false;
+TSaveOutcome TPatchBank::SaveFile(const std::string& path, bool backup) {
+    TByteWriter out;
+    WriteBank(out);
+    TSaveOutcome saved = SaveFileBytes(path, out.Bytes(), backup);
+    if (saved.Ok) {
+        FFileName = path;
     }
-    const TDialogSave save =
-        SaveThroughDialog(FCtx, msg::SaveBankTitle, msg::SysexFilter, FCtx.BanksDir, FFileName,
-                          msg::BackupQuestion, [this](TByteWriter& out) { WriteBank(out); });
-    if (save.Result != TSaveResult::Saved) {
-        return false;
-    }
-    FFileName = save.FileName;
-    return true;
+    return saved;
 }
 
-std::string TPatchBank::LoadDefaultFile() {
+std::string TPatchBank::LoadDefaultFile(TLoadOutcome& loaded) {
+    loaded = {};
     const std::string name =
         FCtx.Settings != nullptr ? FCtx.Settings->ReadString(FSettingsKey, NoBankFile) : NoBankFile;
     FFileName = name;
     if (FBankNumber != RomBankNumber && name != NoBankFile) {
-        LoadFileByName(name);
+        loaded = LoadFileByName(name);
     }
     return name;
 }

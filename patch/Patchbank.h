@@ -85,20 +85,23 @@ public:
     void CopySelection();
     void Paste(TInsertMode mode);
     void DeleteSelected(TDeleteMode mode);
-    /// Swaps the two marked slots; an error box when other than two are marked.
-    void SwapTwo();
+    /// Swaps the two marked slots; false (nothing changed) when other than two are marked.
+    bool SwapTwo();
 
-    /// Loads a bank file chosen in a dialog; true when the bank was loaded.
-    bool LoadFileDialog();
-    /// Loads a bank file without a dialog; the bank's file name stays. True when loaded.
-    bool LoadFileByName(const std::string& fileName);
-    /// Saves the bank, every slot addressed to itself; true when written.
-    bool SaveFileDialog();
-    /// The start-up load from the bank's settings key; returns the name it found there.
-    std::string LoadDefaultFile();
+    /// Loads a bank file, which becomes the bank's file when loaded.
+    TLoadOutcome LoadFile(const std::string& fileName);
+    /// Loads a bank file the program remembered; the bank's file name stays. A file that is
+    /// not there or cannot be read is passed over without a word.
+    TLoadOutcome LoadFileByName(const std::string& fileName);
+    /// Saves the bank (WriteBank) to the file, which becomes the bank's file when written;
+    /// the caller checks ListUnfit first.
+    TSaveOutcome SaveFile(const std::string& path, bool backup);
+    /// The start-up load from the bank's settings key; returns the name it found there, and
+    /// in loaded what loading it came to.
+    std::string LoadDefaultFile(TLoadOutcome& loaded);
 
-    /// Loads bank-file bytes after the checks every bank load makes; true when loaded.
-    bool LoadBytes(std::span<const uint8_t> bytes);
+    /// Loads bank-file bytes after the checks every bank load makes.
+    TLoadOutcome LoadBytes(std::span<const uint8_t> bytes);
     /// The bank-file bytes: slots 0..127, each addressed to its own slot of this bank.
     void WriteBank(TByteWriter& out);
 

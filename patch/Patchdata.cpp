@@ -1,7 +1,6 @@
 #include "Patchdata.h"
 
 #include "ByteStream.h"
-#include "Dialogs.h"
 #include "PatchContext.h"
 #include "PatchMessages.h"
 
@@ -63,17 +62,24 @@ TReadResult TPatchData::CheckDumpFile(TByteReader& in, bool rewind, const TPatch
     }
     const TReadResult code = ReadPackets(in, ctx.Sizes);
     if (code != TReadResult::Ok) {
-        ctx.Dialogs.MessageBox(TMessageKind::Warning, msg::DifferentSynth, TButtons::Ok);
         return code;
     }
     if (FBytes[1] == 0x18 && FBytes[2] == 0x0F) {
         in.Seek(0);
         return TReadResult::Ok;
     }
-    if (!ctx.QuietLoad) {
-        ctx.Dialogs.MessageBox(TMessageKind::Error, msg::NotProteusFile, TButtons::Ok);
-    }
     return TReadResult::NotEmu;
+}
+
+TLoadOutcome TPatchData::CheckOutcome(TReadResult code) {
+    switch (code) {
+    case TReadResult::Ok:
+        return TLoadOutcome::Loaded();
+    case TReadResult::NotEmu:
+        return TLoadOutcome::Refused(msg::NotProteusFile);
+    default:
+        return TLoadOutcome::Warning(msg::DifferentSynth);
+    }
 }
 
 bool TPatchData::PacketFramed(std::span<const uint8_t> packet) {

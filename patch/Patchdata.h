@@ -45,9 +45,12 @@ public:
     TReadResult ReadPackets(TByteReader& in, const TDumpSizes& sizes);
 
     /// The test before a file is loaded: reads the first dump into this buffer and checks its
-    /// framing and the E-mu and Proteus ids, telling the person what is wrong. Ok when the file
-    /// starts with a dump of this synth (the reader is then back at the start).
+    /// framing and the E-mu and Proteus ids. Ok when the file starts with a dump of this synth
+    /// (the reader is then back at the start); CheckOutcome says what is wrong otherwise.
     TReadResult CheckDumpFile(TByteReader& in, bool rewind, const TPatchContext& ctx);
+    /// What the person is told of a CheckDumpFile result: another synth's dump is a warning,
+    /// a file that is no E-mu dump at all an error.
+    static TLoadOutcome CheckOutcome(TReadResult code);
 
     /// Whether every packet, at these lengths, is framed as the synth frames it: F0 18 0F dd
     /// 55 at its start and F7 at its end. Only such a dump is written to a file.

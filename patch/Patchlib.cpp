@@ -2,7 +2,6 @@
 
 #include "ByteStream.h"
 #include "Clipboard.h"
-#include "Dialogs.h"
 #include "DumpFile.h"
 #include "FileSave.h"
 #include "LibraryListener.h"
@@ -284,11 +283,10 @@ void TPatchLib::DeleteSelected() {
     }
 }
 
-void TPatchLib::SwapTwo() {
+bool TPatchLib::SwapTwo() {
     BuildSelection();
     if (FSelection.size() != 2) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Error, msg::SwapTwoInLibrary, TButtons::Ok);
-        return;
+        return false;
     }
     const int a = FSelection[0];
     const int b = FSelection[1];
@@ -298,6 +296,7 @@ void TPatchLib::SwapTwo() {
         FListener->RowsChanged(b, b);
         FListener->Repaint();
     }
+    return true;
 }
 
 void TPatchLib::CopySelection() {
@@ -352,19 +351,16 @@ void TPatchLib::Paste() {
     TouchAfterChange();
 }
 
-std::string TPatchLib::LoadDefault() {
+std::string TPatchLib::LoadDefault(TLoadOutcome& loaded) {
     const std::string name =
         FCtx.Settings != nullptr ? FCtx.Settings->ReadString("PatchLib", NoLibFile) : NoLibFile;
     FRemembered = name;
-    LoadFileByName(name);
+    loaded = LoadFileByName(name);
     return name;
 }
 
-bool TPatchLib::CheckBytes(std::span<const uint8_t> bytes, int& count) {
-    auto warn = [this](const std::string& text) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, text, TButtons::Ok);
-        return false;
-    };
+TLoadOutcome TPatchLib::CheckBytes(std::span<const uint8_t> bytes, int& count) {
+    auto warn = [](const std::string& text) { return TLoadOutcome::Warning(text); };
     if (bytes.empty()) {
         return warn(msg::EmptyFile);
     }
@@ -377,7 +373,7 @@ bool TPatchLib::CheckBytes(std::span<const uint8_t> bytes, int& count) {
     }
     count = n;
     if (n == 0) {
-        return true;
+        return TLoadOutcome::Loaded();
     }
 
     // Every record that will be read must be whole; the first one's dump is checked as
@@ -400,8 +396,9 @@ bool TPatchLib::CheckBytes(std::span<const uint8_t> bytes, int& count) {
         if (r == 0) {
             TByteReader first(bytes);
             first.Seek(in.Position());
-            if (FScratch.Dump().CheckDumpFile(first, false, FCtx) != TReadResult::Ok) {
-                return false;
+            const TReadResult check = FScratch.Dump().CheckDumpFile(first, false, FCtx);
+            if (check != TReadResult::Ok) {
+                return TPatchData::CheckOutcome(check);
             }
         }
         if (in.Remaining() < total) {
@@ -413,13 +410,14 @@ bool TPatchLib::CheckBytes(std::span<const uint8_t> bytes, int& count) {
         }
         in.Skip(total);
     }
-    return true;
+    return TLoadOutcome::Loaded();
 }
 
-bool TPatchLib::LoadBytes(std::span<const uint8_t> bytes) {
+TLoadOutcome TPatchLib::LoadBytes(std::span<const uint8_t> bytes) {
     int n = 0;
-    if (!CheckBytes(bytes, n)) {
-        return false;
+    TLoadOutcome checked = CheckBytes(bytes, n);
+    if (!checked.Ok) {
+        return checked;
     }
     if (FListener != nullptr) {
         FListener->AboutToReset();
@@ -446,7 +444,7 @@ bool TPatchLib::LoadBytes(std::span<const uint8_t> bytes) {
     if (FListener != nullptr) {
         FListener->ResetDone();
     }
-    return true;
+    return TLoadOutcome::Loaded();
 }
 
 void TPatchLib::WriteLibrary(TByteWriter& out) {
@@ -477,38 +475,31 @@ void TPatchLib::RestoreFile(const std::string& fileName, const std::string& reme
     }
 }
 
-bool TPatchLib::LoadFileByName(const std::string& fileName) {
+TLoadOutcome TPatchLib::LoadFileByName(const std::string& fileName) {
     FFileName = fileName;
     if (!FileExists(fileName)) {
-        return false;
+        return {};
     }
     const TFileRead file = ReadFilePrefix(fileName, MaxLibraryBytes(FCtx.Sizes));
     if (!file.Ok) {
-        return false;
+        return {};
     }
-    const bool loaded = LoadBytes(file.Bytes);
+    TLoadOutcome loaded = LoadBytes(file.Bytes);
     FModified = false;
     UpdateTitle();
     return loaded;
 }
 
-bool TPatchLib::LoadFileDialog() {
-    const TFileChoice choice = FCtx.Dialogs.OpenFile(msg::LoadLibraryTitle, msg::LibraryFilter,
-                                                     FCtx.LibrariesDir, FFileName);
-    if (!choice.Accepted) {
-        return false;
-    }
-    const TFileRead file = ReadFilePrefix(choice.FileName, MaxLibraryBytes(FCtx.Sizes));
+TLoadOutcome TPatchLib::LoadFile(const std::string& fileName) {
+    const TFileRead file = ReadFilePrefix(fileName, MaxLibraryBytes(FCtx.Sizes));
     if (!file.Ok) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, msg::CantRead(choice.FileName, file.Error),
-                                TButtons::Ok);
-        return false;
+        return TLoadOutcome::Warning(msg::CantRead(fileName, file.Error));
     }
-    if (!LoadBytes(file.Bytes)) {
-        return false;
+    TLoadOutcome loaded = LoadBytes(file.Bytes);
+    if (loaded.Ok) {
+        TakeFile(fileName);
     }
-    TakeFile(choice.FileName);
-    return true;
+    return loaded;
 }
 
 std::vector<std::string> TPatchLib::UnfitPatches() const {
@@ -521,18 +512,14 @@ std::vector<std::string> TPatchLib::UnfitPatches() const {
     return unfit;
 }
 
-bool TPatchLib::SaveFileDialog() {
-    if (RefuseUnfitPatches(FCtx, UnfitPatches())) {
-        return false;
+TSaveOutcome TPatchLib::SaveFile(const std::string& path, bool backup) {
+    TByteWriter out;
+    WriteLibrary(out);
+    TSaveOutcome saved = SaveFileBytes(path, out.Bytes(), backup);
+    if (saved.Ok) {
+        TakeFile(path);
     }
-    const TDialogSave save = SaveThroughDialog(FCtx, msg::SaveLibraryTitle, msg::LibraryFilter,
-                                               FCtx.LibrariesDir, FFileName, msg::BackupQuestion,
-                                               [this](TByteWriter& out) { WriteLibrary(out); });
-    if (save.Result != TSaveResult::Saved) {
-        return false;
-    }
-    TakeFile(save.FileName);
-    return true;
+    return saved;
 }
 
 } // namespace velcora

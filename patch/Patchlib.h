@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSave.h"
 #include "Patchrec.h"
 #include "RecordPool.h"
 
@@ -85,7 +86,8 @@ public:
     void Sort(int column, bool descending);
     void BuildSelection();
     void DeleteSelected();
-    void SwapTwo();
+    /// Swaps the two marked patches; false (nothing changed) when other than two are marked.
+    bool SwapTwo();
     /// The marked patches, in order, become the clipboard (at most 128).
     void CopySelection();
     /// Inserts the clipboard before the first marked patch, or at the end.
@@ -102,17 +104,21 @@ public:
     /// Fills the bank with 128 steps from the first marked patch towards the second.
     bool Morph(TPatchBank& bank);
 
-    /// The start-up load from the settings; returns the name found there.
-    std::string LoadDefault();
-    /// Loads a library file without a dialog; true when it was read.
-    bool LoadFileByName(const std::string& fileName);
-    bool LoadFileDialog();
-    /// True when the library was written.
-    bool SaveFileDialog();
+    /// The start-up load from the settings; returns the name found there, and in loaded what
+    /// loading it came to.
+    std::string LoadDefault(TLoadOutcome& loaded);
+    /// Loads a library file the program remembered, which the library names from then on; a
+    /// file that is not there or cannot be read is passed over without a word.
+    TLoadOutcome LoadFileByName(const std::string& fileName);
+    /// Loads a library file, which the library then is (title, unmodified, remembered).
+    TLoadOutcome LoadFile(const std::string& fileName);
+    /// Saves the library (WriteLibrary) to the file, which the library then is (title,
+    /// unmodified, remembered); the caller checks UnfitPatches first.
+    TSaveOutcome SaveFile(const std::string& path, bool backup);
 
     /// Reads library-file bytes after checking all of them; nothing changes when they are
-    /// not a whole library of this synth's dumps. True when read.
-    bool LoadBytes(std::span<const uint8_t> bytes);
+    /// not a whole library of this synth's dumps.
+    TLoadOutcome LoadBytes(std::span<const uint8_t> bytes);
     /// An entry for each patch that does not fit a file of the current sizes
     /// (TPatchRec::FitsFile): its number from 1 and its name.
     std::vector<std::string> UnfitPatches() const;
@@ -120,7 +126,7 @@ public:
     void WriteLibrary(TByteWriter& out);
 
 private:
-    bool CheckBytes(std::span<const uint8_t> bytes, int& count);
+    TLoadOutcome CheckBytes(std::span<const uint8_t> bytes, int& count);
     void SetCaption(std::string caption);
     void TouchAfterChange();
     /// The library now is this file: title, unmodified, remembered in the settings.

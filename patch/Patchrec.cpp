@@ -2,7 +2,6 @@
 
 #include "BuiltInBlank.h"
 #include "ByteStream.h"
-#include "Dialogs.h"
 #include "FileSave.h"
 #include "NameText.h"
 #include "PatchContext.h"
@@ -200,32 +199,22 @@ std::string TPatchRec::NamePart() const {
     return FName.size() > 4 ? FName.substr(4, 12) : "";
 }
 
-std::string TPatchRec::LoadFileDialog(const std::string& defaultName, const TPatchContext& ctx) {
-    const TFileChoice choice =
-        ctx.Dialogs.OpenFile(msg::LoadPatchTitle, msg::SysexFilter, ctx.PatchesDir, defaultName);
-    if (!choice.Accepted) {
-        return choice.FileName;
-    }
-    const TFileRead file = ReadFilePrefix(choice.FileName, ctx.Sizes.TotalSize());
+TLoadOutcome TPatchRec::LoadFile(const std::string& fileName, const TPatchContext& ctx) {
+    const TFileRead file = ReadFilePrefix(fileName, ctx.Sizes.TotalSize());
     if (!file.Ok) {
-        ctx.Dialogs.MessageBox(TMessageKind::Warning, msg::CantRead(choice.FileName, file.Error),
-                               TButtons::Ok);
-        return "";
+        return TLoadOutcome::Warning(msg::CantRead(fileName, file.Error));
     }
     if (file.Bytes.empty()) {
-        ctx.Dialogs.MessageBox(TMessageKind::Warning, msg::EmptyFile, TButtons::Ok);
-        return "";
+        return TLoadOutcome::Warning(msg::EmptyFile);
     }
     if (!LoadEditBufferBytes(file.Bytes, ctx)) {
-        ctx.Dialogs.MessageBox(TMessageKind::Warning, msg::DifferentSynth, TButtons::Ok);
-        return "";
+        return TLoadOutcome::Warning(msg::DifferentSynth);
     }
-    return choice.FileName;
+    return TLoadOutcome::Loaded();
 }
 
 bool TPatchRec::LoadFileQuiet(const std::string& fileName, const TPatchContext& ctx) {
-    const TFileRead file = ReadFilePrefix(fileName, ctx.Sizes.TotalSize());
-    return file.Ok && LoadEditBufferBytes(file.Bytes, ctx);
+    return LoadFile(fileName, ctx).Ok;
 }
 
 bool TPatchRec::LoadEditBufferBytes(std::span<const uint8_t> bytes, const TPatchContext& ctx) {
@@ -241,18 +230,10 @@ bool TPatchRec::LoadEditBufferBytes(std::span<const uint8_t> bytes, const TPatch
     return true;
 }
 
-std::string TPatchRec::SaveFileDialog(const std::string& defaultName, const TPatchContext& ctx) {
-    if (RefuseUnfitPatches(ctx, FitsFile(ctx) ? std::vector<std::string>{}
-                                              : std::vector<std::string>{ShownName()})) {
-        return "";
-    }
-    const TDialogSave save =
-        SaveThroughDialog(ctx, msg::SavePatchTitle, msg::SysexFilter, ctx.PatchesDir, defaultName,
-                          msg::BackupQuestion, [&](TByteWriter& out) { WriteDump(out, ctx); });
-    if (!save.Chosen) {
-        return save.FileName;
-    }
-    return save.Result == TSaveResult::Saved ? save.FileName : "";
+TSaveOutcome TPatchRec::SaveFile(const std::string& path, bool backup, const TPatchContext& ctx) {
+    TByteWriter out;
+    WriteDump(out, ctx);
+    return SaveFileBytes(path, out.Bytes(), backup);
 }
 
 void TPatchRec::SetPresetNumberBytes(uint8_t low, uint8_t high) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSave.h"
 #include "Patchdata.h"
 
 #include <array>
@@ -74,18 +75,17 @@ public:
     /// Each note up to its 00 byte, taking at most MaxNoteLength + 1 bytes per note.
     void ReadNotes(TByteReader& in);
 
-    /// Loads a single-patch file chosen in a dialog into this record as an edit-buffer dump.
-    /// Returns the chosen name, the default when cancelled, empty when the file failed.
-    std::string LoadFileDialog(const std::string& defaultName, const TPatchContext& ctx);
+    /// Loads a single-patch file into this record as an edit-buffer dump (LoadEditBufferBytes);
+    /// a file that cannot be read, is empty or holds no dump of this synth leaves the record.
+    TLoadOutcome LoadFile(const std::string& fileName, const TPatchContext& ctx);
     /// Takes the first dump of single-patch file bytes as an edit-buffer dump, after reading
     /// it into a probe patch; false (this record unchanged) when it is not framed.
     bool LoadEditBufferBytes(std::span<const uint8_t> bytes, const TPatchContext& ctx);
-    /// Loads a single-patch file without dialogs or messages. True when the file gave this
-    /// record its dump.
+    /// Loads a single-patch file as LoadFile does, for a caller that tells nothing. True when
+    /// the file gave this record its dump.
     bool LoadFileQuiet(const std::string& fileName, const TPatchContext& ctx);
-    /// Saves this patch to a file chosen in a dialog. Returns the chosen name, the default
-    /// when the dialog was cancelled, empty when the save was cancelled or failed.
-    std::string SaveFileDialog(const std::string& defaultName, const TPatchContext& ctx);
+    /// Saves this patch as a single-patch file (SaveFileBytes); the caller checks FitsFile.
+    TSaveOutcome SaveFile(const std::string& path, bool backup, const TPatchContext& ctx);
 
     bool Selected() const { return FSelected; }
     void SetSelected(bool selected) { FSelected = selected; }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 namespace velcora {
 
 /// What reading a preset dump found. The values are the readers' long-standing codes: the
@@ -21,5 +24,18 @@ enum class TReadResult {
 constexpr TReadResult UnframedPacket(int p) {
     return static_cast<TReadResult>(-(p + 1));
 }
+
+/// What loading a file into a record came to: loaded, or refused with what to tell the person
+/// (nothing for a file that is simply not there) and whether it is told as an error rather
+/// than a warning. The caller decides whether to tell it at all.
+struct TLoadOutcome {
+    bool Ok = false;
+    std::string Message;
+    bool Error = false;
+
+    static TLoadOutcome Loaded() { return {true, {}, false}; }
+    static TLoadOutcome Warning(std::string text) { return {false, std::move(text), false}; }
+    static TLoadOutcome Refused(std::string text) { return {false, std::move(text), true}; }
+};
 
 } // namespace velcora

@@ -4,6 +4,7 @@
 #include "CliRunner.h"
 #include "ConsoleDialogs.h"
 #include "Dialogs.h"
+#include "FileQuestions.h"
 #include "Midnam.h"
 #include "MidnamBanks.h"
 #include "PatchWorld.h"
@@ -66,8 +67,10 @@ int RunMidnam(const TCliOptions& o, const TCliModel& model, std::ostream& err) {
         }
         if (allBanks) {
             if (read.Bytes.size() > 4 * bankSize ||
-                !ReadAllBanks(ctx, {banks[0].get(), banks[1].get(), banks[2].get(), banks[3].get()},
-                              read.Bytes, true)) {
+                !ShowLoadOutcome(dialogs, ReadAllBanks(ctx,
+                                                       {banks[0].get(), banks[1].get(),
+                                                        banks[2].get(), banks[3].get()},
+                                                       read.Bytes))) {
                 return Refuse(err, file + " is not an all-banks file of the " + model.Name + ".");
             }
             loaded.fill(true);
@@ -79,7 +82,7 @@ int RunMidnam(const TCliOptions& o, const TCliModel& model, std::ostream& err) {
                                    "@N (N = 0..3).");
         }
         world.SetCurUserBank(bank);
-        if (!banks[static_cast<size_t>(bank)]->LoadBytes(read.Bytes)) {
+        if (!ShowLoadOutcome(dialogs, banks[static_cast<size_t>(bank)]->LoadBytes(read.Bytes))) {
             return Refuse(err, file + " is not a bank file of the " + model.Name + ".");
         }
         loaded[static_cast<size_t>(bank)] = true;

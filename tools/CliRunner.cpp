@@ -5,6 +5,7 @@
 #include "ConsoleDialogs.h"
 #include "Dialogs.h"
 #include "EventWait.h"
+#include "FileQuestions.h"
 #include "LibraryImport.h"
 #include "MidiCaps.h"
 #include "MidiDriver.h"
@@ -104,7 +105,7 @@ int RunImport(const TCliOptions& o, const TDumpSizes& sizes, std::ostream& out, 
         if (!file.Ok) {
             return Fail(err, "Can't read the file " + o.File + ": " + file.Error, 2);
         }
-        if (!lib.LoadBytes(file.Bytes)) {
+        if (!ShowLoadOutcome(dialogs, lib.LoadBytes(file.Bytes))) {
             return Fail(err, o.File + " is not a library of this synth's presets; nothing written.",
                         2);
         }

@@ -238,9 +238,9 @@ int main(int argc, char** argv) {
                     RowHeight);
         TPatchLib small(world.Ctx);
         TPatchLib big(world.Ctx);
-        Require(small.LoadFileByName(smallPath) && small.Count() == SmallSize,
+        Require(small.LoadFileByName(smallPath).Ok && small.Count() == SmallSize,
                 "the small library did not load");
-        Require(big.LoadFileByName(bigPath) && big.Count() == LibrarySize,
+        Require(big.LoadFileByName(bigPath).Ok && big.Count() == LibrarySize,
                 "the big library did not load");
         const TFrameFigures s = Frames(small);
         const TFrameFigures b = Frames(big);
@@ -291,12 +291,12 @@ int main(int argc, char** argv) {
             loadShown = MedianMs(
                 9, [] {},
                 [&] {
-                    Require(big.LoadFileByName(bigPath), "the library did not load");
+                    Require(big.LoadFileByName(bigPath).Ok, "the library did not load");
                     TGrid::Settle();
                 });
         }
         const double loadBare = MedianMs(
-            9, [] {}, [&] { Require(big.LoadFileByName(bigPath), "no load"); });
+            9, [] {}, [&] { Require(big.LoadFileByName(bigPath).Ok, "no load"); });
         const double read = ReadFileMs(bigPath, ReadFilePrefix(bigPath, SIZE_MAX).Bytes.size());
         std::printf("  shown in the grid %8.3f ms, without a model %8.3f ms, reading the file "
                     "alone %7.3f ms\n",
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
                     "ascending and descending in turn, the repaint included):\n",
                     LibrarySize);
         {
-            Require(big.LoadFileByName(bigPath), "the library did not load");
+            Require(big.LoadFileByName(bigPath).Ok, "the library did not load");
             TGrid grid(big);
             for (int column = 0; column < TPatchLib::ColumnCount; ++column) {
                 bool descending = false;

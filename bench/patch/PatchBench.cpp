@@ -149,21 +149,20 @@ void BM_SaveBare(benchmark::State& state) {
     }
 }
 
-/// The program's save of a library over an older one, keeping the old one as .BAK.
+/// The program's save of a library over an older one, keeping the old one as .BAK (the
+/// person answered Yes to the backup question).
 void BM_SaveLibrary(benchmark::State& state) {
     auto& b = Bench();
     TPatchLib lib(b.World.Ctx);
     lib.LoadFileByName(b.Path);
     const std::string path = b.Dir.File("saved.lib");
     WriteBytes(path, b.Bytes);
-    b.World.Dialogs.SavePath = path;
     for (auto _ : state) {
-        if (!lib.SaveFileDialog()) {
+        if (!lib.SaveFile(path, true).Ok) {
             state.SkipWithError("the library was not saved");
             break;
         }
     }
-    b.World.Dialogs.SavePath.clear();
 }
 
 TPatchLib& LoadedLibrary() {

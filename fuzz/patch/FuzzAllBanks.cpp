@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         banks[static_cast<size_t>(n)] = owned[static_cast<size_t>(n)].get();
     }
     const int curUserBank = w.Ctx.CurUserBank;
-    ReadAllBanks(w.Ctx, banks, std::span<const uint8_t>(data + 1, size - 1), (data[0] & 1) != 0);
+    ReadAllBanks(w.Ctx, banks, std::span<const uint8_t>(data + 1, size - 1));
     Require(w.Ctx.CurUserBank == curUserBank);
     return 0;
 }

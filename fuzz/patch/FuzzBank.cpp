@@ -11,13 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     TFuzzWorld w(data[0]);
     TPatchBank bank(w.Ctx, w.Ctx.CurUserBank, "User", true);
-    if (!bank.LoadBytes(std::span<const uint8_t>(data + 1, size - 1))) {
+    if (!bank.LoadBytes(std::span<const uint8_t>(data + 1, size - 1)).Ok) {
         return 0;
     }
     TByteWriter out;
     bank.WriteBank(out);
     TPatchBank again(w.Ctx, w.Ctx.CurUserBank, "User", true);
-    Require(again.LoadBytes(out.Bytes()));
+    Require(again.LoadBytes(out.Bytes()).Ok);
     for (int i = 0; i < TPatchBank::SlotCount; ++i) {
         Require(again.Slot(i).Name() == bank.Slot(i).Name());
     }

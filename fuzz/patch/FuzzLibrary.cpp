@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TFuzzWorld w(data[0]);
     TPatchLib lib(w.Ctx);
     lib.NewLibrary();
-    if (!lib.LoadBytes(std::span<const uint8_t>(data + 1, size - 1))) {
+    if (!lib.LoadBytes(std::span<const uint8_t>(data + 1, size - 1)).Ok) {
         Require(lib.Count() == 1);
         return 0;
     }
     TByteWriter out;
     lib.WriteLibrary(out);
     TPatchLib again(w.Ctx);
-    Require(again.LoadBytes(out.Bytes()));
+    Require(again.LoadBytes(out.Bytes()).Ok);
     Require(again.Count() == lib.Count());
     for (int i = 0; i < lib.Count(); ++i) {
         for (int n = 0; n < TPatchRec::NoteCount; ++n) {

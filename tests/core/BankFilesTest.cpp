@@ -117,6 +117,25 @@ TEST_F(BankFilesTest, EachFileCommandClearsItsMarksOnlyWhenAFileWasReadOrWritten
     }
 }
 
+TEST_F(BankFilesTest, ASaveCancelledChangesNeitherTheBankNorTheFileThere) {
+    // The all-banks file asks its backup question with its own wording.
+    const std::string path = Rig.Dir.File("Old.syx");
+    WriteBytes(path, {1});
+    Dialogs.ExpectSave(SaveAll, path);
+    Dialogs.ExpectMessage(TMessageKind::Confirmation,
+                          "   File exists !\nShall I make a backup? (*.BAK)\n\n(NO to overwrite)",
+                          TAnswer::Cancel);
+    Rig.Files.bbSaveAllClick();
+    EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>{1});
+    EXPECT_EQ(Rig.Ctx.AllBanksFile, "");
+
+    const std::string before = Rig.Bank(1).FileName();
+    Dialogs.ExpectSave(SaveBank, "");
+    Rig.Files.bbSaveBankClick();
+    EXPECT_EQ(Rig.Bank(1).FileName(), before);
+    EXPECT_TRUE(Dialogs.ScriptDone());
+}
+
 TEST_F(BankFilesTest, ALoadTakenBackBringsBackTheEditsItReplacedAndTheirMark) {
     EditAll();
     Dialogs.ExpectOpen(LoadBank, Rig.Dir.File("Bank.syx"));

@@ -9,6 +9,7 @@
 #include "PresetNumber.h"
 #include "RecordingSynthLink.h"
 #include "RecordingView.h"
+#include "SafeFile.h"
 #include "Synth.h"
 #include "SysexMessages.h"
 #include "TempDir.h"
@@ -242,20 +243,36 @@ TEST(EditBufferCommands, SavingProposesCategoryAndTrimmedNameBesideTheRemembered
     }
 }
 
-TEST(EditBufferCommands, ASaveCancelledAtTheBackupQuestionRemembersNothing) {
-    TRig rig;
-    rig.Identify();
-    rig.W.Fill(rig.Edit, Made("Pad:Warm        "));
-    const std::string start = rig.Synth.FileNames[TSynth::EditFile];
-    WriteBytes(rig.Dir.File("Kept.syx"), {1, 2, 3});
-    rig.W.Dialogs.ExpectSave("Save Patch Bank File", rig.Dir.File("Kept.syx"));
-    rig.W.Dialogs.ExpectMessage(
-        TMessageKind::Confirmation,
-        "   File exists !\n\nShall I make a backup? (*.BAK)\n\n(NO to overwrite)", TAnswer::Cancel);
-    rig.Commands->SaveClick("Pad", "Warm");
-    EXPECT_EQ(ReadBytes(rig.Dir.File("Kept.syx")), (TBytes{1, 2, 3}));
-    EXPECT_EQ(rig.Synth.FileNames[TSynth::EditFile], start);
-    EXPECT_EQ(rig.EditFileKey(), "(absent)");
+TEST(EditBufferCommands, ASaveOverAnExistingFileFollowsTheAnswerToTheBackupQuestion) {
+    const TBytes old = {1, 2, 3};
+    const struct {
+        TAnswer Answer;
+        bool NewFile;
+        bool Backup;
+    } cases[] = {
+        {TAnswer::Yes, true, true}, {TAnswer::No, true, false}, {TAnswer::Cancel, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Answer));
+        TRig rig;
+        rig.Identify();
+        rig.W.Fill(rig.Edit, Made("Pad:Warm        "));
+        const std::string start = rig.Synth.FileNames[TSynth::EditFile];
+        const std::string path = rig.Dir.File("Kept.syx");
+        WriteBytes(path, old);
+        rig.W.Dialogs.ExpectSave("Save Patch Bank File", path);
+        rig.W.Dialogs.ExpectMessage(
+            TMessageKind::Confirmation,
+            "   File exists !\n\nShall I make a backup? (*.BAK)\n\n(NO to overwrite)", c.Answer);
+        rig.Commands->SaveClick("Pad", "Warm");
+        EXPECT_EQ(ReadBytes(path), c.NewFile ? rig.Commands->EditBufferBytes() : old);
+        EXPECT_EQ(FileExists(rig.Dir.File("Kept.BAK")), c.Backup);
+        if (c.Backup) {
+            EXPECT_EQ(ReadBytes(rig.Dir.File("Kept.BAK")), old);
+        }
+        // A save cancelled at the question remembers nothing.
+        EXPECT_EQ(rig.Synth.FileNames[TSynth::EditFile], c.NewFile ? path : start);
+        EXPECT_EQ(rig.EditFileKey(), c.NewFile ? path : "(absent)");
+    }
 }
 
 TEST(EditBufferCommands, ASavedFileIsRememberedAndHoldsTheEditBuffer) {

@@ -134,7 +134,7 @@ TEST(LibraryImport, AWrittenLibraryReadsBackWithTheImportedDumps) {
     TByteWriter out;
     lib.WriteLibrary(out);
     TPatchLib again(w.Ctx);
-    ASSERT_TRUE(again.LoadBytes(out.Bytes()));
+    ASSERT_TRUE(again.LoadBytes(out.Bytes()).Ok);
     ASSERT_EQ(again.Count(), 2);
     // The data stays as the files had it; only the stamped bytes and the loop form (the open
     // loop header's sub-command) may differ.
@@ -333,7 +333,7 @@ TEST(LibraryImport, RealClosedLoopDumpsImportAndReadBack) {
     TByteWriter out;
     lib.WriteLibrary(out);
     TPatchLib again(w.Ctx);
-    ASSERT_TRUE(again.LoadBytes(out.Bytes()));
+    ASSERT_TRUE(again.LoadBytes(out.Bytes()).Ok);
     const auto raw = ReadBytes(bank);
     TByteWriter first;
     // The bank's slots come after the single ROM preset of the folder's first file.

@@ -354,6 +354,14 @@ TEST_F(LibraryCommandsTest, NewLibraryIsTheSecondTabAndClosesTheCellEditor) {
     EXPECT_EQ(View.LibraryPageShown, 1);
 }
 
+TEST_F(LibraryCommandsTest, ACancelledSaveKeepsTheLibraryMarkedUnsaved) {
+    ASSERT_TRUE(Lib.Modified());
+    W.Dialogs.ExpectSave("Save Patch Library File", "");
+    Cmds.Save();
+    EXPECT_TRUE(Lib.Modified());
+    EXPECT_EQ(Lib.Caption(), "* : 4");
+}
+
 TEST_F(LibraryCommandsTest, SaveAndLoadGoThroughTheirDialogsAndTheHistory) {
     TTempDir dir;
     const std::string file = dir.File("mine.lib");

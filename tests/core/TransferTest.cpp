@@ -514,7 +514,7 @@ TEST_F(ShortPacketTransferTest, SizesMeasuredFromTheEditBufferThenAWholeBankFetc
     Ws->bbSaveBankClick();
     ASSERT_TRUE(Dialogs.ScriptDone());
     EXPECT_EQ(ReadBytes(file).size(), 128u * static_cast<size_t>(sizes.TotalSize()));
-    ASSERT_TRUE(Ws->UserBank(1).LoadFileByName(file));
+    ASSERT_TRUE(Ws->UserBank(1).LoadFileByName(file).Ok);
     const auto packets = [&](TPatchBank& bank) {
         std::vector<uint8_t> bytes;
         for (int slot = 0; slot < 128; ++slot) {

@@ -45,7 +45,6 @@ TEST(WorkFolders, EveryModelClassGetsItsFolders) {
         }
         EXPECT_EQ(blank.Name(), "Bla:Shipped     ") << c.Sub;
         EXPECT_EQ(blank.Dump().Slot(0)[7], 127);
-        EXPECT_FALSE(w.Ctx.QuietLoad);
     }
 }
 

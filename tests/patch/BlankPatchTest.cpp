@@ -44,7 +44,7 @@ void ExpectBankReadsBack(TTestWorld& w, TPatchBank& bank, int realSlot) {
     TByteWriter out;
     bank.WriteBank(out);
     TPatchBank back(w.Ctx, bank.BankNumber(), "User 0", true);
-    ASSERT_TRUE(back.LoadBytes(out.Bytes()));
+    ASSERT_TRUE(back.LoadBytes(out.Bytes()).Ok);
     EXPECT_EQ(back.Slot(realSlot).Name(), RealName);
 }
 
@@ -71,7 +71,7 @@ TEST(BlankPatch, BanksEmptiedWithoutAFramedBlankReadBack) {
         TByteWriter out;
         bank.WriteBank(out);
         TPatchBank back(w.Ctx, 1, "User 1", true);
-        EXPECT_TRUE(back.LoadBytes(out.Bytes()));
+        EXPECT_TRUE(back.LoadBytes(out.Bytes()).Ok);
         EXPECT_EQ(back.Slot(0).Name(), back.Slot(127).Name());
     }
 }
@@ -89,12 +89,12 @@ TEST(BlankPatch, AllBanksFileWithBlanksReadsBack) {
         }
         w.Fill(b2.Slot(3), {});
         TTempDir dir;
-        ASSERT_TRUE(WriteAllBanks(w.World, banks, dir.File("all.syx")));
+        EXPECT_TRUE(UnfitPatches(banks).empty());
+        ASSERT_TRUE(SaveAllBanksFile(w.World, banks, dir.File("all.syx"), false).Ok);
 
         TPatchBank r0(w.Ctx, 0, "User 0", true), r1(w.Ctx, 1, "User 1", true),
             r2(w.Ctx, 2, "User 2", true), r3(w.Ctx, 3, "User 3", true);
-        ASSERT_TRUE(
-            ReadAllBanks(w.Ctx, {&r0, &r1, &r2, &r3}, ReadBytes(dir.File("all.syx")), true));
+        ASSERT_TRUE(ReadAllBanks(w.Ctx, {&r0, &r1, &r2, &r3}, ReadBytes(dir.File("all.syx"))).Ok);
         EXPECT_EQ(r2.Slot(3).Name(), RealName);
     }
 }
@@ -112,7 +112,7 @@ TEST(BlankPatch, NewLibraryWithARealPatchReadsBack) {
         TByteWriter out;
         lib.WriteLibrary(out);
         TPatchLib back(w.Ctx);
-        ASSERT_TRUE(back.LoadBytes(out.Bytes()));
+        ASSERT_TRUE(back.LoadBytes(out.Bytes()).Ok);
         ASSERT_EQ(back.Count(), 2);
         EXPECT_EQ(back.Patch(1).Name(), RealName);
     }
@@ -140,7 +140,7 @@ TEST(BlankPatch, MixAndMorphIntoUnframedSlotsGiveFramedPatches) {
             TByteWriter out;
             bank.WriteBank(out);
             TPatchBank back(w.Ctx, 0, "User 0", true);
-            ASSERT_TRUE(back.LoadBytes(out.Bytes()));
+            ASSERT_TRUE(back.LoadBytes(out.Bytes()).Ok);
             EXPECT_EQ(back.Slot(5).Name(), morph ? "005:Warm String " : "000:Mix 005     ");
             EXPECT_TRUE(back.Slot(5).Dump().SameIgnoringName(bank.Slot(5).Dump(), w.Ctx.Sizes));
         }

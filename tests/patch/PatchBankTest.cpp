@@ -178,7 +178,7 @@ TEST_F(BankTest, AMarkedPatchRisingFromSlot128IsDeletedInTheSamePass) {
 
 TEST_F(BankTest, SwapExchangesTwoSlotsAndMarksEveryChecksum) {
     Mark({4, 90});
-    Bank.SwapTwo();
+    EXPECT_TRUE(Bank.SwapTwo());
     EXPECT_EQ(Origin(4), "090");
     EXPECT_EQ(Origin(90), "004");
     for (int i = 0; i < 128; ++i) {
@@ -194,8 +194,7 @@ TEST_F(BankTest, SwapNeedsExactlyTwoMarkedSlots) {
             Bank.Slot(m).SetSelected(true);
         }
         const auto before = Snapshot();
-        W.Dialogs.ExpectMessage(TMessageKind::Error, msg::SwapTwoInBank);
-        Bank.SwapTwo();
+        EXPECT_FALSE(Bank.SwapTwo());
         EXPECT_EQ(Snapshot(), before);
     }
 }
@@ -216,8 +215,7 @@ TEST_F(BankTest, SaveAddressesEverySlotToItself) {
     TTempDir dir;
     const std::string path = dir.File("b.syx");
     W.World.SetDeviceId(5);
-    W.Dialogs.ExpectSave(msg::SaveBankTitle, path);
-    ASSERT_TRUE(Bank.SaveFileDialog());
+    ASSERT_TRUE(Bank.SaveFile(path, false).Ok);
     EXPECT_EQ(Bank.FileName(), path);
     const auto bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 128u * 1607u);
@@ -233,8 +231,7 @@ TEST_F(BankTest, LoadFillsTheSlotsAndTheHiddenExtension) {
     const std::string path = dir.File("b.syx");
     WriteBytes(path, MakeDumps(W.Ctx.Sizes, 128, 5000));
     W.World.SetCurUserBank(2);
-    W.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
-    ASSERT_TRUE(Bank.LoadFileDialog());
+    ASSERT_TRUE(Bank.LoadFile(path).Ok);
     EXPECT_EQ(Bank.FileName(), path);
     EXPECT_EQ(Bank.Slot(77).Name(), "Tst:Patch 077   ");
     EXPECT_EQ(Bank.Slot(77).Dump().Slot(0)[8], 2);
@@ -250,8 +247,7 @@ TEST_F(BankTest, AFileOfFewerWholeDumpsLoadsThoseSlots) {
     TTempDir dir;
     const std::string path = dir.File("b.syx");
     WriteBytes(path, MakeDumps(W.Ctx.Sizes, 64, 5000));
-    W.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
-    ASSERT_TRUE(Bank.LoadFileDialog());
+    ASSERT_TRUE(Bank.LoadFile(path).Ok);
     EXPECT_EQ(Bank.Slot(63).Name(), "Tst:Patch 063   ");
     EXPECT_EQ(Origin(64), "064");
 }
@@ -272,20 +268,19 @@ TEST_F(BankTest, BadFilesAreRefusedWithAMessageAndChangeNothing) {
     struct Case {
         const char* What;
         std::vector<uint8_t> Bytes;
-        TMessageKind Kind;
+        bool Error;
         std::string Message;
     };
     const Case cases[] = {
-        {"empty", {}, TMessageKind::Warning, msg::EmptyFile},
+        {"empty", {}, false, msg::EmptyFile},
         {"another model", MakeDumps(TDumpSizes::ForModelClass(TModelClass::CommandStation), 128),
-         TMessageKind::Warning, msg::DifferentSynth},
-        {"not E-mu", MakeDump(W.Ctx.Sizes, notEmu), TMessageKind::Error, msg::NotProteusFile},
-        {"shorter than one dump", std::vector<uint8_t>(bank.begin(), bank.begin() + 900),
-         TMessageKind::Warning, msg::DifferentSynth},
-        {"ends inside a dump", truncated, TMessageKind::Warning, msg::TruncatedFile},
-        {"a damaged dump", damaged, TMessageKind::Warning, msg::DamagedPreset(51)},
-        {"a packet without its preset framing", unframed, TMessageKind::Warning,
-         msg::DamagedPreset(52)},
+         false, msg::DifferentSynth},
+        {"not E-mu", MakeDump(W.Ctx.Sizes, notEmu), true, msg::NotProteusFile},
+        {"shorter than one dump", std::vector<uint8_t>(bank.begin(), bank.begin() + 900), false,
+         msg::DifferentSynth},
+        {"ends inside a dump", truncated, false, msg::TruncatedFile},
+        {"a damaged dump", damaged, false, msg::DamagedPreset(51)},
+        {"a packet without its preset framing", unframed, false, msg::DamagedPreset(52)},
     };
     Mark({1});
     const auto before = Snapshot();
@@ -293,9 +288,7 @@ TEST_F(BankTest, BadFilesAreRefusedWithAMessageAndChangeNothing) {
         SCOPED_TRACE(c.What);
         const std::string path = dir.File("bad.syx");
         WriteBytes(path, c.Bytes);
-        W.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
-        W.Dialogs.ExpectMessage(c.Kind, c.Message);
-        EXPECT_FALSE(Bank.LoadFileDialog());
+        ExpectRefused(Bank.LoadFile(path), c.Message, c.Error);
         EXPECT_EQ(Snapshot(), before);
         EXPECT_EQ(Bank.FileName(), "");
     }
@@ -303,21 +296,14 @@ TEST_F(BankTest, BadFilesAreRefusedWithAMessageAndChangeNothing) {
 
 TEST_F(BankTest, AFileThatCannotBeOpened) {
     TTempDir dir;
-    W.Dialogs.ExpectOpen(msg::LoadBankTitle, dir.File("missing.syx"));
-    W.Dialogs.ExpectMessage(TMessageKind::Warning, msg::CantOpenBank);
-    EXPECT_FALSE(Bank.LoadFileDialog());
-    W.World.SetQuietLoad(true);
-    W.Dialogs.ExpectOpen(msg::LoadBankTitle, dir.File("missing.syx"));
-    EXPECT_FALSE(Bank.LoadFileDialog());
-}
-
-TEST_F(BankTest, CancelledDialogsDoNothing) {
     const auto before = Snapshot();
-    W.Dialogs.ExpectOpen(msg::LoadBankTitle, "");
-    EXPECT_FALSE(Bank.LoadFileDialog());
-    W.Dialogs.ExpectSave(msg::SaveBankTitle, "");
-    EXPECT_FALSE(Bank.SaveFileDialog());
+    ExpectRefused(Bank.LoadFile(dir.File("missing.syx")), msg::CantOpenBank);
     EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Bank.FileName(), "");
+    // A remembered file that is gone is passed over without a word.
+    const TLoadOutcome remembered = Bank.LoadFileByName(dir.File("missing.syx"));
+    EXPECT_FALSE(remembered.Ok);
+    EXPECT_EQ(remembered.Message, "");
 }
 
 TEST(BankDefaults, StartUpLoadFollowsTheSettings) {
@@ -336,12 +322,15 @@ TEST(BankDefaults, StartUpLoadFollowsTheSettings) {
     EXPECT_EQ(rom.SettingsKey(), "RomBank");
     EXPECT_EQ(user1.SettingsKey(), "UserBank1");
 
-    EXPECT_EQ(user0.LoadDefaultFile(), TPatchBank::NoBankFile);
+    TLoadOutcome loaded;
+    EXPECT_EQ(user0.LoadDefaultFile(loaded), TPatchBank::NoBankFile);
     EXPECT_EQ(user0.FileName(), TPatchBank::NoBankFile);
-    EXPECT_EQ(user1.LoadDefaultFile(), path);
+    EXPECT_EQ(user1.LoadDefaultFile(loaded), path);
+    EXPECT_TRUE(loaded.Ok);
     EXPECT_EQ(user1.Slot(5).Name(), "Tst:Patch 005   ");
     EXPECT_EQ(user1.FileName(), path);
-    EXPECT_EQ(rom.LoadDefaultFile(), path);
+    EXPECT_EQ(rom.LoadDefaultFile(loaded), path);
+    EXPECT_FALSE(loaded.Ok);
     EXPECT_EQ(rom.Slot(5).Name(), w.Blank.Name()) << "the ROM bank file is only remembered";
     EXPECT_TRUE(settings.Written.empty());
 }
@@ -380,8 +369,7 @@ protected:
 
 TEST_F(AllBanksTest, SaveThenLoadGivesEveryBankItsDumps) {
     const std::string path = Dir.File("all.syx");
-    W.Dialogs.ExpectSave(msg::SaveAllTitle, path);
-    ASSERT_TRUE(SaveAllBanksDialog(W.World, Banks));
+    ASSERT_TRUE(SaveAllBanksFile(W.World, Banks, path, false).Ok);
     EXPECT_EQ(W.Ctx.AllBanksFile, path);
     const auto bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 512u * 1607u);
@@ -390,8 +378,7 @@ TEST_F(AllBanksTest, SaveThenLoadGivesEveryBankItsDumps) {
     W.Fill(Banks[0]->Slot(0), {});
     W.World.SetCurUserBank(1);
     const std::string romName = Rom.Slot(0).Name();
-    W.Dialogs.ExpectOpen(msg::LoadAllTitle, path);
-    ASSERT_TRUE(LoadAllBanksDialog(W.World, Banks));
+    ASSERT_TRUE(ReadAllBanksFile(W.Ctx, Banks, path).Ok);
     EXPECT_EQ(W.Ctx.CurUserBank, 1);
     for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(Banks[static_cast<size_t>(n)]->Slot(0).Name().substr(0, 6),
@@ -399,16 +386,6 @@ TEST_F(AllBanksTest, SaveThenLoadGivesEveryBankItsDumps) {
         EXPECT_EQ(Banks[static_cast<size_t>(n)]->Slot(9).Dump().Slot(0)[8], n);
     }
     EXPECT_EQ(Rom.Slot(0).Name(), romName);
-}
-
-TEST_F(AllBanksTest, SaveOverAnExistingFileAsksWithItsOwnWording) {
-    const std::string path = Dir.File("all.syx");
-    WriteBytes(path, {1});
-    W.Dialogs.ExpectSave(msg::SaveAllTitle, path);
-    W.Dialogs.ExpectMessage(TMessageKind::Confirmation, msg::BackupQuestionAllBanks,
-                            TAnswer::Cancel);
-    EXPECT_FALSE(SaveAllBanksDialog(W.World, Banks));
-    EXPECT_EQ(ReadBytes(path), std::vector<uint8_t>{1});
 }
 
 TEST_F(AllBanksTest, BadFilesChangeNoBank) {
@@ -422,21 +399,18 @@ TEST_F(AllBanksTest, BadFilesChangeNoBank) {
           std::pair{MakeDumps(TDumpSizes::ForModelClass(TModelClass::Audity), 512),
                     msg::DifferentSynth}}) {
         WriteBytes(path, bytes);
-        W.Dialogs.ExpectOpen(msg::LoadAllTitle, path);
-        W.Dialogs.ExpectMessage(TMessageKind::Warning, message);
-        EXPECT_FALSE(LoadAllBanksDialog(W.World, Banks));
+        ExpectRefused(ReadAllBanksFile(W.Ctx, Banks, path), message);
         EXPECT_EQ(Banks[0]->Slot(0).Name().substr(0, 6), "B0:000");
     }
-    // The end-of-run backups are read silently.
-    EXPECT_FALSE(ReadAllBanks(W.Ctx, Banks, truncated, false));
+    ExpectRefused(ReadAllBanks(W.Ctx, Banks, truncated), msg::TruncatedFile);
     EXPECT_EQ(Banks[3]->Slot(127).Name(), before);
 }
 
-TEST_F(AllBanksTest, WriteAllBanksWritesDumpsAsHeld) {
+TEST_F(AllBanksTest, SaveWritesDumpsAsHeldAndTellsWhyNot) {
     Banks[1]->Slot(4).SetPresetNumber(9, 9);
     W.World.SetDeviceId(0x7E);
     const std::string path = Dir.File("EndBanks1.syx");
-    ASSERT_TRUE(WriteAllBanks(W.World, Banks, path));
+    ASSERT_TRUE(SaveAllBanksFile(W.World, Banks, path, false).Ok);
     const auto bytes = ReadBytes(path);
     const size_t at = (128 + 4) * 1607;
     EXPECT_EQ(bytes[at + 7], 9);
@@ -444,7 +418,9 @@ TEST_F(AllBanksTest, WriteAllBanksWritesDumpsAsHeld) {
     EXPECT_EQ(bytes[at + 3], 0x7E);
     EXPECT_EQ(W.Ctx.AllBanksFile, path);
 
-    W.Dialogs.ExpectMessage(TMessageKind::Error,
-                            msg::CantSave(Dir.File("no/such/folder.syx"), std::strerror(ENOENT)));
-    EXPECT_FALSE(WriteAllBanks(W.World, Banks, Dir.File("no/such/folder.syx")));
+    const TSaveOutcome failed =
+        SaveAllBanksFile(W.World, Banks, Dir.File("no/such/folder.syx"), false);
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_EQ(failed.Error, msg::CantSave(Dir.File("no/such/folder.syx"), std::strerror(ENOENT)));
+    EXPECT_EQ(W.Ctx.AllBanksFile, path);
 }

@@ -183,11 +183,10 @@ TEST_F(LibTest, SwapTwo) {
     AddPatches(5);
     Lib.Patch(1).SetSelected(true);
     Lib.Patch(4).SetSelected(true);
-    Lib.SwapTwo();
+    EXPECT_TRUE(Lib.SwapTwo());
     EXPECT_EQ(Names(), (std::vector<std::string>{"000", "004", "002", "003", "001"}));
     Lib.Patch(2).SetSelected(true);
-    W.Dialogs.ExpectMessage(TMessageKind::Error, msg::SwapTwoInLibrary);
-    Lib.SwapTwo();
+    EXPECT_FALSE(Lib.SwapTwo());
     EXPECT_EQ(Names(), (std::vector<std::string>{"000", "004", "002", "003", "001"}));
 }
 
@@ -439,9 +438,8 @@ TEST(Morph, SteppedValuesMatchTheFloatArithmeticEverywhere) {
 
 namespace {
 
-std::vector<uint8_t> SavedLibrary(TPatchLib& lib, TTestWorld& w, const std::string& path) {
-    w.Dialogs.ExpectSave(msg::SaveLibraryTitle, path);
-    EXPECT_TRUE(lib.SaveFileDialog());
+std::vector<uint8_t> SavedLibrary(TPatchLib& lib, const std::string& path) {
+    EXPECT_TRUE(lib.SaveFile(path, false).Ok);
     return ReadBytes(path);
 }
 
@@ -456,7 +454,7 @@ TEST_F(LibTest, SaveAndLoadKeepPatchesAndNotes) {
     Lib.Patch(3).Dump().Slot(0)[7] = 12;
     W.World.SetDeviceId(9);
     const std::string path = dir.File("MyPads.lib");
-    const auto bytes = SavedLibrary(Lib, W, path);
+    const auto bytes = SavedLibrary(Lib, path);
     ASSERT_EQ(bytes.size(), 4u + 5u * 1607u + (7 + 1 + 1) * 5u + 10u);
     EXPECT_EQ(bytes[0], 5);
     EXPECT_FALSE(Lib.Modified());
@@ -465,8 +463,7 @@ TEST_F(LibTest, SaveAndLoadKeepPatchesAndNotes) {
 
     Lib.NewLibrary();
     Grid.Events.clear();
-    W.Dialogs.ExpectOpen(msg::LoadLibraryTitle, path);
-    ASSERT_TRUE(Lib.LoadFileDialog());
+    ASSERT_TRUE(Lib.LoadFile(path).Ok);
     EXPECT_EQ(Grid.Events, (std::vector<std::string>{"reset"}));
     ASSERT_EQ(Lib.Count(), 5);
     EXPECT_EQ(Names(), (std::vector<std::string>{"000", "001", "002", "003", "004"}));
@@ -480,23 +477,15 @@ TEST_F(LibTest, SaveAndLoadKeepPatchesAndNotes) {
     EXPECT_EQ(Lib.FileName(), path);
 }
 
-TEST_F(LibTest, CancelledSaveKeepsTheLibraryMarkedUnsaved) {
-    AddPatches(2);
-    W.Dialogs.ExpectSave(msg::SaveLibraryTitle, "");
-    EXPECT_FALSE(Lib.SaveFileDialog());
-    EXPECT_TRUE(Lib.Modified());
-    EXPECT_EQ(Grid.Caption, "* : 2");
-}
-
 TEST_F(LibTest, AnEmptyLibraryRoundTrips) {
     TTempDir dir;
     AddPatches(1);
     Lib.Patch(0).SetSelected(true);
     Lib.DeleteSelected();
     const std::string path = dir.File("empty.lib");
-    EXPECT_EQ(SavedLibrary(Lib, W, path), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(SavedLibrary(Lib, path), (std::vector<uint8_t>{0, 0, 0, 0}));
     AddPatches(2);
-    EXPECT_TRUE(Lib.LoadFileByName(path));
+    EXPECT_TRUE(Lib.LoadFileByName(path).Ok);
     EXPECT_EQ(Lib.Count(), 0);
 }
 
@@ -514,46 +503,45 @@ TEST_F(LibTest, BadLibraryFilesChangeNothing) {
     struct Case {
         const char* What;
         std::vector<uint8_t> Bytes;
-        TMessageKind Kind;
+        bool Error;
         std::string Message;
     };
     const Case cases[] = {
-        {"empty file", {}, TMessageKind::Warning, msg::EmptyFile},
-        {"three bytes", {1, 0, 0}, TMessageKind::Warning, msg::TruncatedFile},
-        {"negative count", LibraryBytes(-1, {{{"", "", ""}, dump}}), TMessageKind::Warning,
-         msg::LibraryCount(-1)},
+        {"empty file", {}, false, msg::EmptyFile},
+        {"three bytes", {1, 0, 0}, false, msg::TruncatedFile},
+        {"negative count", LibraryBytes(-1, {{{"", "", ""}, dump}}), false, msg::LibraryCount(-1)},
         {"count far larger than the file",
-         LibraryBytes(2000000000, {{{"", "", ""}, dump}, {{"", "", ""}, dump2}}),
-         TMessageKind::Warning, msg::LibraryCount(2000000000)},
-        {"count one larger", LibraryBytes(3, {{{"", "", ""}, dump}, {{"a", "", ""}, dump2}}),
-         TMessageKind::Warning, msg::LibraryCount(3)},
+         LibraryBytes(2000000000, {{{"", "", ""}, dump}, {{"", "", ""}, dump2}}), false,
+         msg::LibraryCount(2000000000)},
+        {"count one larger", LibraryBytes(3, {{{"", "", ""}, dump}, {{"a", "", ""}, dump2}}), false,
+         msg::LibraryCount(3)},
         {"another model",
          LibraryBytes(
              1, {{{"", "", ""}, MakeDump(TDumpSizes::ForModelClass(TModelClass::CommandStation))}}),
-         TMessageKind::Warning, msg::DifferentSynth},
-        {"not E-mu", LibraryBytes(1, {{{"", "", ""}, MakeDump(W.Ctx.Sizes, notEmu)}}),
-         TMessageKind::Error, msg::NotProteusFile},
-        {"a first note longer than 999 bytes", LibraryBytes(1, {{{longNote, "", ""}, dump}}),
-         TMessageKind::Warning, msg::LibraryNote(1)},
+         false, msg::DifferentSynth},
+        {"not E-mu", LibraryBytes(1, {{{"", "", ""}, MakeDump(W.Ctx.Sizes, notEmu)}}), true,
+         msg::NotProteusFile},
+        {"a first note longer than 999 bytes", LibraryBytes(1, {{{longNote, "", ""}, dump}}), false,
+         msg::LibraryNote(1)},
         {"a note longer than 999 bytes",
-         LibraryBytes(2, {{{"", "", ""}, dump}, {{"", longNote, ""}, dump2}}),
-         TMessageKind::Warning, msg::LibraryNote(2)},
+         LibraryBytes(2, {{{"", "", ""}, dump}, {{"", longNote, ""}, dump2}}), false,
+         msg::LibraryNote(2)},
         {"notes without an end",
          [&] {
              auto b = LibraryBytes(2, {{{"", "", ""}, dump}});
              b.insert(b.end(), {'a', 'b', 'c'});
              return b;
          }(),
-         TMessageKind::Warning, msg::LibraryCount(2)},
+         false, msg::LibraryCount(2)},
         {"a damaged second dump", LibraryBytes(2, {{{"", "", ""}, dump}, {{"", "", ""}, damaged2}}),
-         TMessageKind::Warning, msg::DamagedPreset(2)},
+         false, msg::DamagedPreset(2)},
         {"the second dump cut short",
          [&] {
              auto b = LibraryBytes(2, {{{"", "", ""}, dump}, {{"", "", ""}, dump2}});
              b.resize(b.size() - 5);
              return b;
          }(),
-         TMessageKind::Warning, msg::LibraryCount(2)},
+         false, msg::LibraryCount(2)},
     };
     AddPatches(3);
     Lib.Patch(1).SetSelected(true);
@@ -562,9 +550,7 @@ TEST_F(LibTest, BadLibraryFilesChangeNothing) {
         SCOPED_TRACE(c.What);
         const std::string path = dir.File("bad.lib");
         WriteBytes(path, c.Bytes);
-        W.Dialogs.ExpectOpen(msg::LoadLibraryTitle, path);
-        W.Dialogs.ExpectMessage(c.Kind, c.Message);
-        EXPECT_FALSE(Lib.LoadFileDialog());
+        ExpectRefused(Lib.LoadFile(path), c.Message, c.Error);
         EXPECT_EQ(Names(), (std::vector<std::string>{"000", "001", "002"}));
         EXPECT_EQ(Marked(), std::vector<int>{1});
         EXPECT_EQ(Lib.Patch(2).Note(0), "note 2");
@@ -576,7 +562,7 @@ TEST_F(LibTest, BadLibraryFilesChangeNothing) {
 TEST_F(LibTest, AFileOfMoreThan20000PatchesFillsTheLibrary) {
     const auto dump = MakeDump(W.Ctx.Sizes);
     std::vector<TLibRecord> records(TPatchLib::MaxPatches + 3, TLibRecord{{"", "", ""}, dump});
-    EXPECT_TRUE(Lib.LoadBytes(LibraryBytes(static_cast<int32_t>(records.size()), records)));
+    EXPECT_TRUE(Lib.LoadBytes(LibraryBytes(static_cast<int32_t>(records.size()), records)).Ok);
     EXPECT_EQ(Lib.Count(), TPatchLib::MaxPatches);
 }
 
@@ -585,14 +571,18 @@ TEST_F(LibTest, StartUpLoadAndMissingFiles) {
     TMapSettings settings;
     W.World.SetSettings(&settings);
     AddPatches(2);
-    EXPECT_EQ(Lib.LoadDefault(), TPatchLib::NoLibFile);
+    TLoadOutcome loaded;
+    EXPECT_EQ(Lib.LoadDefault(loaded), TPatchLib::NoLibFile);
     EXPECT_EQ(Lib.Count(), 2) << "a missing file changes nothing but the file name";
+    EXPECT_FALSE(loaded.Ok);
+    EXPECT_EQ(loaded.Message, "") << "and says nothing";
     EXPECT_EQ(Lib.FileName(), TPatchLib::NoLibFile);
 
     const std::string path = dir.File("Start.lib");
     WriteBytes(path, LibraryBytes(1, {{{"n1", "", ""}, MakeDump(W.Ctx.Sizes)}}));
     settings.Values["PatchLib"] = path;
-    EXPECT_EQ(Lib.LoadDefault(), path);
+    EXPECT_EQ(Lib.LoadDefault(loaded), path);
+    EXPECT_TRUE(loaded.Ok);
     ASSERT_EQ(Lib.Count(), 1);
     EXPECT_EQ(Lib.Patch(0).Note(0), "n1");
     EXPECT_EQ(Grid.Caption, "Start : 1");

@@ -6,6 +6,7 @@
 #include "SafeFile.h"
 #include "TempDir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace velcora;
@@ -365,7 +366,6 @@ TEST(PatchRec, InitCopiesTheBlankPatchOnceTheWorkspaceExists) {
 
 TEST(CheckDumpFile, TellsWhatIsWrong) {
     TTestWorld w;
-    TTempDir dir;
     const auto good = MakeDump(w.Ctx.Sizes);
     TMadeDump other;
     other.Emu = false;
@@ -374,39 +374,28 @@ TEST(CheckDumpFile, TellsWhatIsWrong) {
     struct Case {
         const char* What;
         std::vector<uint8_t> Bytes;
-        bool Quiet;
         TReadResult Code;
         std::string Message;
-        TMessageKind Kind;
+        bool Error;
     };
     const Case cases[] = {
-        {"a dump of this synth", good, false, TReadResult::Ok, "", TMessageKind::Warning},
-        {"another model", audity, false, TReadResult::Packet7Unframed, msg::DifferentSynth,
-         TMessageKind::Warning},
-        {"another model, quiet", audity, true, TReadResult::Packet7Unframed, msg::DifferentSynth,
-         TMessageKind::Warning},
-        {"not E-mu", notEmu, false, TReadResult::NotEmu, msg::NotProteusFile, TMessageKind::Error},
-        {"not E-mu, quiet", notEmu, true, TReadResult::NotEmu, "", TMessageKind::Error},
-        {"empty",
-         {},
-         false,
-         TReadResult::HeaderUnframed,
-         msg::DifferentSynth,
-         TMessageKind::Warning},
+        {"a dump of this synth", good, TReadResult::Ok, "", false},
+        {"another model", audity, TReadResult::Packet7Unframed, msg::DifferentSynth, false},
+        {"not E-mu", notEmu, TReadResult::NotEmu, msg::NotProteusFile, true},
+        {"empty", {}, TReadResult::HeaderUnframed, msg::DifferentSynth, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        w.World.SetQuietLoad(c.Quiet);
-        if (!c.Message.empty()) {
-            w.Dialogs.ExpectMessage(c.Kind, c.Message);
-        }
         TPatchData data;
         TByteReader in(c.Bytes);
-        EXPECT_EQ(data.CheckDumpFile(in, true, w.Ctx), c.Code);
+        const TReadResult code = data.CheckDumpFile(in, true, w.Ctx);
+        EXPECT_EQ(code, c.Code);
         if (c.Code == TReadResult::Ok) {
             EXPECT_EQ(in.Position(), 0u);
+            EXPECT_TRUE(TPatchData::CheckOutcome(code).Ok);
+        } else {
+            ExpectRefused(TPatchData::CheckOutcome(code), c.Message, c.Error);
         }
-        EXPECT_TRUE(w.Dialogs.ScriptDone());
     }
 }
 
@@ -420,26 +409,19 @@ protected:
 TEST_F(SinglePatchFile, LoadStampsTheEditBufferAndTakesTheFirstDumpOfABank) {
     const std::string path = Dir.File("bank.syx");
     WriteBytes(path, MakeDumps(W.Ctx.Sizes, 128, 40));
-    W.Dialogs.ExpectOpen(msg::LoadPatchTitle, path);
-    EXPECT_EQ(Edit.LoadFileDialog("Patch.syx", W.Ctx), path);
+    EXPECT_TRUE(Edit.LoadFile(path, W.Ctx).Ok);
     EXPECT_EQ(Edit.Name(), "Tst:Patch 000   ");
     EXPECT_EQ(Edit.Name().size(), 16u);
     EXPECT_EQ(Edit.Dump().Slot(0)[7], 127);
     EXPECT_EQ(Edit.Dump().Slot(0)[8], 127);
-    EXPECT_EQ(W.Dialogs.Shown()[0].Filter, msg::SysexFilter);
 }
 
-TEST_F(SinglePatchFile, LoadCancelledOrRefusedLeavesTheRecord) {
+TEST_F(SinglePatchFile, LoadRefusedLeavesTheRecord) {
     W.Fill(Edit, {});
     const std::string before = Edit.Name();
-    W.Dialogs.ExpectOpen(msg::LoadPatchTitle, "");
-    EXPECT_EQ(Edit.LoadFileDialog("Patch.syx", W.Ctx), "Patch.syx");
-
     const std::string other = Dir.File("audity.syx");
     WriteBytes(other, MakeDump(TDumpSizes::ForModelClass(TModelClass::Audity)));
-    W.Dialogs.ExpectOpen(msg::LoadPatchTitle, other);
-    W.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
-    EXPECT_EQ(Edit.LoadFileDialog("Patch.syx", W.Ctx), "");
+    ExpectRefused(Edit.LoadFile(other, W.Ctx), msg::DifferentSynth);
 
     // Ends every packet in F7, but packet 5 is no preset packet: saved again, it would be
     // written as the blank patch.
@@ -447,19 +429,17 @@ TEST_F(SinglePatchFile, LoadCancelledOrRefusedLeavesTheRecord) {
     unframed[36 + 4 * 255 + 1] = 0x7E;
     const std::string odd = Dir.File("odd.syx");
     WriteBytes(odd, unframed);
-    W.Dialogs.ExpectOpen(msg::LoadPatchTitle, odd);
-    W.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
-    EXPECT_EQ(Edit.LoadFileDialog("Patch.syx", W.Ctx), "");
+    ExpectRefused(Edit.LoadFile(odd, W.Ctx), msg::DifferentSynth);
 
     const std::string empty = Dir.File("empty.syx");
     WriteBytes(empty, {});
-    W.Dialogs.ExpectOpen(msg::LoadPatchTitle, empty);
-    W.Dialogs.ExpectMessage(TMessageKind::Warning, msg::EmptyFile);
-    EXPECT_EQ(Edit.LoadFileDialog("Patch.syx", W.Ctx), "");
+    ExpectRefused(Edit.LoadFile(empty, W.Ctx), msg::EmptyFile);
+    const std::string missing = Dir.File("missing.syx");
+    ExpectRefused(Edit.LoadFile(missing, W.Ctx), msg::CantRead(missing, std::strerror(ENOENT)));
     EXPECT_EQ(Edit.Name(), before);
 }
 
-TEST_F(SinglePatchFile, QuietLoadSaysNothingAndEndsQuietMode) {
+TEST_F(SinglePatchFile, QuietLoadTakesOnlyAGoodFile) {
     const std::string good = Dir.File("Default.syx");
     TMadeDump made;
     made.Name = "Bla:Blank Preset";
@@ -469,12 +449,10 @@ TEST_F(SinglePatchFile, QuietLoadSaysNothingAndEndsQuietMode) {
     WriteBytes(bad, MakeDump(TDumpSizes::ForModelClass(TModelClass::CommandStation)));
 
     for (const std::string& path : {bad, Dir.File("missing.syx")}) {
-        Edit.LoadFileQuiet(path, W.Ctx);
-        EXPECT_FALSE(W.Ctx.QuietLoad);
+        EXPECT_FALSE(Edit.LoadFileQuiet(path, W.Ctx));
         EXPECT_EQ(Edit.Name(), TPatchRec::PlaceholderName);
     }
-    Edit.LoadFileQuiet(good, W.Ctx);
-    EXPECT_FALSE(W.Ctx.QuietLoad);
+    EXPECT_TRUE(Edit.LoadFileQuiet(good, W.Ctx));
     EXPECT_EQ(Edit.Name(), "Bla:Blank Preset");
     EXPECT_EQ(Edit.Dump().Slot(0)[7], 127);
     EXPECT_EQ(Edit.Dump().Slot(0)[8], 127);
@@ -485,35 +463,24 @@ TEST_F(SinglePatchFile, SaveWritesTheDumpAsHeldWithTheDeviceId) {
     Edit.SetPresetNumber(127, 127);
     W.World.SetDeviceId(3);
     const std::string path = Dir.File("p.syx");
-    W.Dialogs.ExpectSave(msg::SavePatchTitle, path);
-    EXPECT_EQ(Edit.SaveFileDialog("Patch.syx", W.Ctx), path);
+    ASSERT_TRUE(Edit.SaveFile(path, false, W.Ctx).Ok);
     const auto bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 1607u);
     EXPECT_EQ(bytes[3], 3);
     EXPECT_EQ(bytes[7], 127);
 }
 
-TEST_F(SinglePatchFile, SaveOverAnExistingFileFollowsTheAnswer) {
+TEST_F(SinglePatchFile, SaveOverAnExistingFileKeepsItAsBackupWhenAsked) {
     W.Fill(Edit, {});
     const std::vector<uint8_t> old = {1, 2, 3};
-    struct Case {
-        TAnswer Answer;
-        bool NewFile;
-        bool Backup;
-        bool Returned;
-    };
-    for (const auto& c :
-         {Case{TAnswer::Yes, true, true, true}, Case{TAnswer::No, true, false, true},
-          Case{TAnswer::Cancel, false, false, false}}) {
+    for (const bool backup : {true, false}) {
         TTempDir dir;
         const std::string path = dir.File("p.syx");
         WriteBytes(path, old);
-        W.Dialogs.ExpectSave(msg::SavePatchTitle, path);
-        W.Dialogs.ExpectMessage(TMessageKind::Confirmation, msg::BackupQuestion, c.Answer);
-        EXPECT_EQ(Edit.SaveFileDialog("x", W.Ctx), c.Returned ? path : "");
-        EXPECT_EQ(ReadBytes(path).size(), c.NewFile ? 1607u : 3u);
-        EXPECT_EQ(FileExists(dir.File("p.BAK")), c.Backup);
-        if (c.Backup) {
+        EXPECT_TRUE(Edit.SaveFile(path, backup, W.Ctx).Ok);
+        EXPECT_EQ(ReadBytes(path).size(), 1607u);
+        EXPECT_EQ(FileExists(dir.File("p.BAK")), backup);
+        if (backup) {
             EXPECT_EQ(ReadBytes(dir.File("p.BAK")), old);
         }
     }

@@ -32,7 +32,6 @@ TEST(PatchWorld, AWorldOfAModelClassIsWholeAtOnce) {
         EXPECT_EQ(world.Clipboard().Count(), 0);
         EXPECT_EQ(&ctx.Dialogs, &dialogs);
         EXPECT_FALSE(ctx.Creating);
-        EXPECT_FALSE(ctx.QuietLoad);
         const TPatchData builtIn = BuiltInBlankDump(ctx.Sizes);
         const auto blank = world.Blank().Dump().Bytes();
         EXPECT_TRUE(std::ranges::equal(blank, builtIn.Bytes()));

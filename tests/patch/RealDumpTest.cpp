@@ -31,8 +31,7 @@ TEST(RealDumps, AudityBankLoadsSlotBySlotWithItsOwnSizes) {
     REQUIRE_FIXTURE(path, "audity2000-user-bank0.syx");
     TTestWorld w(TModelClass::Audity);
     TPatchBank bank(w.Ctx, 0, "User 0", true);
-    w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
-    ASSERT_TRUE(bank.LoadFileDialog());
+    ASSERT_TRUE(bank.LoadFile(path).Ok);
     const auto raw = ReadBytes(path);
     ASSERT_EQ(raw.size(), 128u * 1605u);
     EXPECT_EQ(bank.Slot(0).Name(), "pad:HOUSE       ");
@@ -50,9 +49,7 @@ TEST(RealDumps, AudityBankIsRefusedUnderTheProteusSizes) {
     REQUIRE_FIXTURE(path, "audity2000-user-bank0.syx");
     TTestWorld w(TModelClass::Proteus);
     TPatchBank bank(w.Ctx, 0, "User 0", true);
-    w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
-    w.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
-    EXPECT_FALSE(bank.LoadFileDialog());
+    ExpectRefused(bank.LoadFile(path), msg::DifferentSynth);
     EXPECT_EQ(bank.Slot(0).Name(), w.Blank.Name());
 }
 
@@ -67,15 +64,13 @@ TEST(RealDumps, SinglesOf253BytePacketModelsLoadWithTheirNames) {
         SCOPED_TRACE(name);
         TTestWorld w(TModelClass::CommandStation);
         TPatchRec edit;
-        w.Dialogs.ExpectOpen(msg::LoadPatchTitle, path);
-        ASSERT_EQ(edit.LoadFileDialog("Patch.syx", w.Ctx), path);
+        ASSERT_TRUE(edit.LoadFile(path, w.Ctx).Ok);
         EXPECT_EQ(edit.Name(), patchName);
 
         // Saved as held: only the edit-buffer address and the device id are stamped.
         TTempDir dir;
         w.World.SetDeviceId(0x22);
-        w.Dialogs.ExpectSave(msg::SavePatchTitle, dir.File("out.syx"));
-        ASSERT_EQ(edit.SaveFileDialog("x", w.Ctx), dir.File("out.syx"));
+        ASSERT_TRUE(edit.SaveFile(dir.File("out.syx"), false, w.Ctx).Ok);
         const auto raw = ReadBytes(path);
         const auto saved = ReadBytes(dir.File("out.syx"));
         ExpectSameExceptStamped(raw, saved, w.Ctx.Sizes);
@@ -105,9 +100,7 @@ TEST(RealDumps, SinglesOf253BytePacketModelsAreRefusedUnderOtherSizes) {
     for (TModelClass modelClass : {TModelClass::Audity, TModelClass::Proteus}) {
         TTestWorld w(modelClass);
         TPatchBank bank(w.Ctx, 0, "User 0", true);
-        w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
-        w.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
-        EXPECT_FALSE(bank.LoadFileDialog());
+        ExpectRefused(bank.LoadFile(path), msg::DifferentSynth);
     }
 }
 
@@ -120,20 +113,16 @@ TEST(RealDumps, SetupAndArpeggiatorDumpsAreRefusedByEveryLoader) {
                          std::to_string(static_cast<int>(modelClass)));
             TTestWorld w(modelClass);
             TPatchBank bank(w.Ctx, 0, "User 0", true);
-            w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
-            w.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
-            EXPECT_FALSE(bank.LoadFileDialog());
+            ExpectRefused(bank.LoadFile(path), msg::DifferentSynth);
 
             TPatchRec edit;
-            w.Dialogs.ExpectOpen(msg::LoadPatchTitle, path);
-            w.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
-            EXPECT_EQ(edit.LoadFileDialog("Patch.syx", w.Ctx), "");
-            edit.LoadFileQuiet(path, w.Ctx);
+            ExpectRefused(edit.LoadFile(path, w.Ctx), msg::DifferentSynth);
+            EXPECT_FALSE(edit.LoadFileQuiet(path, w.Ctx));
             EXPECT_EQ(edit.Name(), TPatchRec::PlaceholderName);
 
             TPatchLib lib(w.Ctx);
-            w.Dialogs.ExpectMessage(TMessageKind::Warning, msg::DifferentSynth);
-            EXPECT_FALSE(lib.LoadBytes(LibraryBytes(1, {{{"", "", ""}, ReadBytes(path)}})));
+            ExpectRefused(lib.LoadBytes(LibraryBytes(1, {{{"", "", ""}, ReadBytes(path)}})),
+                          msg::DifferentSynth);
         }
     }
 }
@@ -143,23 +132,19 @@ TEST(RealDumps, BankSaveAndReloadChangeOnlyTheStampedBytes) {
     TTestWorld w(TModelClass::Audity);
     w.World.SetDeviceId(0x10);
     TPatchBank bank(w.Ctx, 2, "User 2", true);
-    w.Dialogs.ExpectOpen(msg::LoadBankTitle, path);
-    ASSERT_TRUE(bank.LoadFileDialog());
+    ASSERT_TRUE(bank.LoadFile(path).Ok);
     TTempDir dir;
     const std::string out = dir.File("again.syx");
-    w.Dialogs.ExpectSave(msg::SaveBankTitle, out);
-    ASSERT_TRUE(bank.SaveFileDialog());
+    ASSERT_TRUE(bank.SaveFile(out, false).Ok);
     const auto raw = ReadBytes(path);
     const auto saved = ReadBytes(out);
     ExpectSameExceptStamped(raw, saved, w.Ctx.Sizes);
     EXPECT_EQ(saved[1605 * 5 + 8], 2);
 
     TPatchBank again(w.Ctx, 2, "User 2", true);
-    w.Dialogs.ExpectOpen(msg::LoadBankTitle, out);
-    ASSERT_TRUE(again.LoadFileDialog());
+    ASSERT_TRUE(again.LoadFile(out).Ok);
     const std::string out2 = dir.File("twice.syx");
-    w.Dialogs.ExpectSave(msg::SaveBankTitle, out2);
-    ASSERT_TRUE(again.SaveFileDialog());
+    ASSERT_TRUE(again.SaveFile(out2, false).Ok);
     EXPECT_EQ(ReadBytes(out2), saved) << "a second round trip changes nothing";
 }
 
@@ -168,7 +153,7 @@ TEST(RealDumps, LibraryRoundTripOfRealPatches) {
     TTestWorld w(TModelClass::Audity);
     TPatchBank bank(w.Ctx, 0, "User 0", false);
     const auto raw = ReadBytes(path);
-    ASSERT_TRUE(bank.LoadBytes(raw));
+    ASSERT_TRUE(bank.LoadBytes(raw).Ok);
     TPatchLib lib(w.Ctx);
     for (int i = 0; i < 128; ++i) {
         lib.Add(bank.Slot(i));
@@ -176,7 +161,7 @@ TEST(RealDumps, LibraryRoundTripOfRealPatches) {
     TByteWriter first;
     lib.WriteLibrary(first);
     TPatchLib back(w.Ctx);
-    ASSERT_TRUE(back.LoadBytes(first.Bytes()));
+    ASSERT_TRUE(back.LoadBytes(first.Bytes()).Ok);
     ASSERT_EQ(back.Count(), 128);
     TByteWriter second;
     back.WriteLibrary(second);

@@ -25,6 +25,12 @@ void TTestWorld::Fill(TPatchRec& rec, const TMadeDump& made) {
     }
 }
 
+void ExpectRefused(const TLoadOutcome& loaded, const std::string& message, bool error) {
+    EXPECT_FALSE(loaded.Ok);
+    EXPECT_EQ(loaded.Message, message);
+    EXPECT_EQ(loaded.Error, error) << (error ? "told as an error" : "told as a warning");
+}
+
 void ExpectSameExceptStamped(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                              const TDumpSizes& sizes, bool loopFormToo) {
     ASSERT_EQ(a.size(), b.size());

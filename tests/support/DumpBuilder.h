@@ -19,6 +19,9 @@ namespace velcora::test {
 void ExpectSameExceptStamped(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                              const TDumpSizes& sizes, bool loopFormToo = false);
 
+/// A load refused with this message, told as an error (or else a warning).
+void ExpectRefused(const TLoadOutcome& loaded, const std::string& message, bool error = false);
+
 /// A patch world with scripted dialogs and a made-up blank patch, and short names for what
 /// the tests reach most: the context, the blank patch and the clipboard's slots.
 struct TTestWorld {

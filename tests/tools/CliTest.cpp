@@ -584,7 +584,7 @@ TEST_F(CliTest, ImportCreatesAndExtendsALibraryAndPrintsTheSummary) {
     TScriptedDialogs dialogs;
     const TPatchWorld world(dialogs, TModelClass::Audity);
     TPatchLib read(world.Context());
-    ASSERT_TRUE(read.LoadBytes(ReadBytes(lib)));
+    ASSERT_TRUE(read.LoadBytes(ReadBytes(lib)).Ok);
     ASSERT_EQ(read.Count(), 2);
     EXPECT_EQ(read.Patch(0).Name(), "Aud:One         ");
 

@@ -90,7 +90,7 @@ TEST_F(ModelsTest, LibraryModelAfterAFileIsRead) {
     AddPatches(3);
     const auto dump = MakeDump(W.Ctx.Sizes);
     std::vector<TLibRecord> records(5, TLibRecord{{"a", "b", "c"}, dump});
-    ASSERT_TRUE(Lib.LoadBytes(LibraryBytes(5, records)));
+    ASSERT_TRUE(Lib.LoadBytes(LibraryBytes(5, records)).Ok);
     EXPECT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.data(model.index(4, 4)).toString(), "c");
     EXPECT_FALSE(captions.isEmpty());
