@@ -27,7 +27,7 @@ TBankFiles::TBankFiles(const TBankFileRecords& records, TBankFileHooks hooks)
     : FRecords(records), FHooks(std::move(hooks)) {}
 
 IDialogs& TBankFiles::Dialogs() const {
-    return FRecords.World.Context().Dialogs;
+    return FRecords.Dialogs;
 }
 
 TPatchBank& TBankFiles::CurUserBank() const {

@@ -25,6 +25,7 @@ struct TBankFileRecords {
     TBankMarks& Marks;
     ISectionSettings& Section;
     const TWorkFolders& Folders;
+    IDialogs& Dialogs;
 };
 
 /// What the bank files reach of the rest of the run.

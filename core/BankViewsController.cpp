@@ -33,10 +33,11 @@ std::string RowName(const TPatchRec& patch) {
 } // namespace
 
 TBankViewsController::TBankViewsController(IBankViewsHost& host, TWorkspaceViews& windows,
-                                           const TPatchContext& ctx, const TOptionGroups& options,
+                                           const TPatchContext& ctx, IDialogs& dialogs,
+                                           const TOptionGroups& options,
                                            std::array<TPatchBank*, 5> views, TViewPress& press)
-    : FHost(host), FWindows(windows), FCtx(ctx), FOptions(options), FViews(views), FPress(press),
-      FActionBank(&ActionBankOf(ctx.CurUserBank)) {}
+    : FHost(host), FWindows(windows), FCtx(ctx), FDialogs(dialogs), FOptions(options),
+      FViews(views), FPress(press), FActionBank(&ActionBankOf(ctx.CurUserBank)) {}
 
 TPatchBank* TBankViewsController::ViewBank(int view) const {
     return view >= 0 && view <= RomTab ? FViews[static_cast<size_t>(view)] : nullptr;
@@ -54,7 +55,7 @@ void TBankViewsController::AuditionSlot(TPatchBank& bank, int slot) {
 
 bool TBankViewsController::RefusedOnTransferBank(const TPatchBank& bank,
                                                  const std::string& warning) {
-    return velcora::RefusedOnTransferBank(FCtx.Dialogs, FHost.TransferOn(bank), warning);
+    return velcora::RefusedOnTransferBank(FDialogs, FHost.TransferOn(bank), warning);
 }
 
 void TBankViewsController::MouseDown(int view, TMouseButton button, TShiftState shift, int slot) {
@@ -242,7 +243,7 @@ void TBankViewsController::SwapClick() {
         return;
     }
     if (!FActionBank->SwapTwo()) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Error, msg::SwapTwoInBank, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Error, msg::SwapTwoInBank, TButtons::Ok);
     }
     FHost.MarkDirty(*FActionBank);
     FHost.CommitUndoStep("Swap");

@@ -9,6 +9,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class TWorkspaceViews;
 struct TOptionGroups;
 class TPatchBank;
@@ -55,8 +56,8 @@ public:
     /// windows: where the bank panel is shown. views: the user banks 0..3, then the ROM
     /// bank. press: shared with the library grid.
     TBankViewsController(IBankViewsHost& host, TWorkspaceViews& windows, const TPatchContext& ctx,
-                         const TOptionGroups& options, std::array<TPatchBank*, 5> views,
-                         TViewPress& press);
+                         IDialogs& dialogs, const TOptionGroups& options,
+                         std::array<TPatchBank*, 5> views, TViewPress& press);
 
     /// A mouse press; the right button auditions an unselected slot or opens the bank menu
     /// over a selected one.
@@ -121,6 +122,7 @@ private:
     IBankViewsHost& FHost;
     TWorkspaceViews& FWindows;
     const TPatchContext& FCtx;
+    IDialogs& FDialogs;
     const TOptionGroups& FOptions;
     std::array<TPatchBank*, 5> FViews;
     TViewPress& FPress;

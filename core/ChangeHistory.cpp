@@ -99,7 +99,7 @@ void TChangeHistory::StepHistory(bool back) {
     // An import adds to the library as it goes: a step taken back under it would be mixed
     // with what it adds next.
     if (FHooks.Running() != TRunning::None) {
-        FRecords.Ctx.Dialogs.MessageBox(TMessageKind::Warning, UndoDuringTransfer, TButtons::Ok);
+        FRecords.Dialogs.MessageBox(TMessageKind::Warning, UndoDuringTransfer, TButtons::Ok);
         return;
     }
     FHooks.CloseEditors();

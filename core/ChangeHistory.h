@@ -19,6 +19,7 @@ struct TPatchContext;
 
 /// The records the history watches: the four user banks, the ROM bank and the library.
 /// ctx: the dialogs it warns through and the current user bank.
+class IDialogs;
 struct TChangeRecords {
     const TPatchContext& Ctx;
     TUserBanks UserBanks;
@@ -26,6 +27,7 @@ struct TChangeRecords {
     TPatchLib& Library;
     /// The banks' modified marks, which a step taken back or done again follows.
     TBankMarks& Marks;
+    IDialogs& Dialogs;
 };
 
 /// What the history reaches of the rest of the run.

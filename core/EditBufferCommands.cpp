@@ -31,10 +31,10 @@ std::string Trimmed(const std::string& text) {
 } // namespace
 
 TEditBufferCommands::TEditBufferCommands(TWorkspaceViews& views, const TPatchContext& ctx,
-                                         TSynth& synth, TIniSection& section, TPatchRec& editPatch,
-                                         TEditBufferHooks hooks)
-    : FViews(views), FCtx(ctx), FSynth(synth), FSection(section), FEditPatch(editPatch),
-      FHooks(std::move(hooks)),
+                                         IDialogs& dialogs, TSynth& synth, TIniSection& section,
+                                         TPatchRec& editPatch, TEditBufferHooks hooks)
+    : FViews(views), FCtx(ctx), FDialogs(dialogs), FSynth(synth), FSection(section),
+      FEditPatch(editPatch), FHooks(std::move(hooks)),
       FAudition([this](std::span<const uint8_t> message) { return FSynth.SendUnpaused(message); },
                 [this] { return !FHooks.Dispatching(); },
                 [this](const std::function<void()>& step) { FHooks.Guarded(step); }) {}
@@ -58,9 +58,9 @@ void TEditBufferCommands::RememberFile(const std::string& path) {
 void TEditBufferCommands::LoadClick() {
     const std::string remembered = FSynth.FileNames[TSynth::EditFile];
     const TFileChoice choice =
-        FCtx.Dialogs.OpenFile(msg::LoadPatchTitle, msg::SysexFilter, FCtx.PatchesDir, remembered);
+        FDialogs.OpenFile(msg::LoadPatchTitle, msg::SysexFilter, FCtx.PatchesDir, remembered);
     std::string chosen = choice.FileName;
-    if (choice.Accepted && !ShowLoadOutcome(FCtx.Dialogs, FEditPatch.LoadFile(chosen, FCtx))) {
+    if (choice.Accepted && !ShowLoadOutcome(FDialogs, FEditPatch.LoadFile(chosen, FCtx))) {
         chosen.clear();
     }
     // A cancelled dialog still writes the name remembered.
@@ -73,12 +73,12 @@ void TEditBufferCommands::SaveClick(const std::string& category, const std::stri
     const size_t sep = remembered.find_last_of("/\\");
     const std::string folder = sep == std::string::npos ? "" : remembered.substr(0, sep + 1);
     const std::string proposed = folder + category + "_" + Trimmed(name) + ".syx";
-    if (RefuseUnfitPatches(FCtx.Dialogs, FEditPatch.FitsFile(FCtx)
-                                             ? std::vector<std::string>{}
-                                             : std::vector<std::string>{FEditPatch.ShownName()})) {
+    if (RefuseUnfitPatches(FDialogs, FEditPatch.FitsFile(FCtx)
+                                         ? std::vector<std::string>{}
+                                         : std::vector<std::string>{FEditPatch.ShownName()})) {
         return;
     }
-    const TDialogSave save = SaveThroughDialog(FCtx.Dialogs, msg::SavePatchTitle, msg::SysexFilter,
+    const TDialogSave save = SaveThroughDialog(FDialogs, msg::SavePatchTitle, msg::SysexFilter,
                                                FCtx.PatchesDir, proposed, msg::BackupQuestion,
                                                [this](const std::string& path, bool backup) {
                                                    return FEditPatch.SaveFile(path, backup, FCtx);
@@ -91,7 +91,7 @@ void TEditBufferCommands::SaveClick(const std::string& category, const std::stri
 
 void TEditBufferCommands::RandClick() {
     if (FHooks.Running() == TRunning::Transfer) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, RandomDuringTransfer, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, RandomDuringTransfer, TButtons::Ok);
         return;
     }
     FSynth.SendSysex(sysex::Randomize(FCtx.DeviceId));
@@ -102,8 +102,7 @@ void TEditBufferCommands::RenameClick(const std::string& category, const std::st
     // Enter in a name field renames too, so the disabled button alone does not stop it; the
     // name edit would land between the transfer's requests and dumps.
     if (FHooks.Running() == TRunning::Transfer) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, RenameEditBufferDuringTransfer,
-                                TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, RenameEditBufferDuringTransfer, TButtons::Ok);
         return;
     }
     // The synth and the program's copy get the same name, and only what a dump can hold.
@@ -116,7 +115,7 @@ void TEditBufferCommands::GetClick() {
     // The request makes the edit buffer the receive target: the running fetch's dumps would
     // land in it, or the edit buffer's dump in the bank.
     if (FHooks.Running() == TRunning::Transfer) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, EditBufferDuringTransfer, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, EditBufferDuringTransfer, TButtons::Ok);
         return;
     }
     FSynth.RequestEditBuffer(FCtx.DeviceId);

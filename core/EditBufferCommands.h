@@ -12,6 +12,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class TWorkspaceViews;
 class TIniSection;
 class TPatchRec;
@@ -49,8 +50,9 @@ public:
 
     /// section: the identified synth's section of the settings file (none before one is
     /// known, which synth.Section tells). editPatch: the program's copy of the edit buffer.
-    TEditBufferCommands(TWorkspaceViews& views, const TPatchContext& ctx, TSynth& synth,
-                        TIniSection& section, TPatchRec& editPatch, TEditBufferHooks hooks);
+    TEditBufferCommands(TWorkspaceViews& views, const TPatchContext& ctx, IDialogs& dialogs,
+                        TSynth& synth, TIniSection& section, TPatchRec& editPatch,
+                        TEditBufferHooks hooks);
     TEditBufferCommands(const TEditBufferCommands&) = delete;
     TEditBufferCommands& operator=(const TEditBufferCommands&) = delete;
 
@@ -100,6 +102,7 @@ private:
 
     TWorkspaceViews& FViews;
     const TPatchContext& FCtx;
+    IDialogs& FDialogs;
     TSynth& FSynth;
     TIniSection& FSection;
     TPatchRec& FEditPatch;

@@ -32,11 +32,11 @@ std::string OtherSynthQuestion(const std::string& synth, const TDirtyFlags& dirt
 
 } // namespace
 
-TIdentification::TIdentification(TPatchWorld& world, TSynthSession& session, TIniFile& ini,
-                                 TIniSection& section, const TWorkFolders& folders,
+TIdentification::TIdentification(TPatchWorld& world, IDialogs& dialogs, TSynthSession& session,
+                                 TIniFile& ini, TIniSection& section, const TWorkFolders& folders,
                                  TWorkspaceViews& views, TIdentificationHooks hooks)
-    : FWorld(world), FSession(session), FIni(ini), FSection(section), FFolders(folders),
-      FViews(views), FHooks(std::move(hooks)) {
+    : FWorld(world), FDialogs(dialogs), FSession(session), FIni(ini), FSection(section),
+      FFolders(folders), FViews(views), FHooks(std::move(hooks)) {
     FReqTimer.setInterval(RequestDelay);
     QObject::connect(&FReqTimer, &QTimer::timeout, &FReqTimer,
                      [this] { FHooks.Guarded([this] { ReqTimerTimer(); }); });
@@ -61,11 +61,11 @@ bool TIdentification::HandleIdentity(std::span<const uint8_t> message) {
     const bool identifiedBefore = !synth.Section.empty();
     const TDirtyFlags dirty = FHooks.Dirty();
     if (!sameSynth && identifiedBefore && dirty != TDirtyFlags{} &&
-        ctx.Dialogs.MessageBox(TMessageKind::Confirmation,
-                               OtherSynthQuestion(identity->ModelName + " (" +
-                                                      std::to_string(identity->DeviceId) + ")",
-                                                  dirty),
-                               TButtons::YesNo) != TAnswer::Yes) {
+        FDialogs.MessageBox(TMessageKind::Confirmation,
+                            OtherSynthQuestion(identity->ModelName + " (" +
+                                                   std::to_string(identity->DeviceId) + ")",
+                                               dirty),
+                            TButtons::YesNo) != TAnswer::Yes) {
         // The workspace stays with the synth it was made for; the setup dialog names it again.
         FViews.Setup().ShowSetupSynth(synth.ModelName + " (" + std::to_string(ctx.DeviceId) + ")");
         return true;
@@ -107,7 +107,7 @@ bool TIdentification::HandleIdentity(std::span<const uint8_t> message) {
     // Only when neither the chosen blank file nor Default.syx gave a blank patch (the built-in
     // one then fills the holes), and once per synth rather than at every answer of the same one.
     if (!sameSynth && !FFolders.BlankLoaded && !chosenBlankLoaded) {
-        ctx.Dialogs.MessageBox(TMessageKind::Warning, BlankFileWarning, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, BlankFileWarning, TButtons::Ok);
     }
     return true;
 }
@@ -152,9 +152,9 @@ void TIdentification::bCheckIdClick() {
     // An answer reloads the library under an import, too.
     const TRunning running = FHooks.Running();
     if (running != TRunning::None) {
-        FWorld.Context().Dialogs.MessageBox(
-            TMessageKind::Warning,
-            running == TRunning::Import ? SearchDuringImport : SearchDuringTransfer, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning,
+                            running == TRunning::Import ? SearchDuringImport : SearchDuringTransfer,
+                            TButtons::Ok);
         return;
     }
     FViews.Setup().ShowSetupSynth("");

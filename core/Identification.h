@@ -12,6 +12,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class TWorkspaceViews;
 class TIniFile;
 class TIniSection;
@@ -53,8 +54,8 @@ public:
     static constexpr int RequestDelay = 500;
 
     /// folders: the working folders the BuildWorkFolders hook makes (read after it ran).
-    TIdentification(TPatchWorld& world, TSynthSession& session, TIniFile& ini, TIniSection& section,
-                    const TWorkFolders& folders, TWorkspaceViews& views,
+    TIdentification(TPatchWorld& world, IDialogs& dialogs, TSynthSession& session, TIniFile& ini,
+                    TIniSection& section, const TWorkFolders& folders, TWorkspaceViews& views,
                     TIdentificationHooks hooks);
     TIdentification(const TIdentification&) = delete;
     TIdentification& operator=(const TIdentification&) = delete;
@@ -92,6 +93,7 @@ public:
 
 private:
     TPatchWorld& FWorld;
+    IDialogs& FDialogs;
     TSynthSession& FSession;
     TIniFile& FIni;
     TIniSection& FSection;

@@ -26,9 +26,9 @@ constexpr auto TickBudget = std::chrono::milliseconds(40);
 
 } // namespace
 
-TImportRun::TImportRun(const TPatchContext& ctx, TPatchLib& lib, TIniFile& ini,
+TImportRun::TImportRun(const TPatchContext& ctx, IDialogs& dialogs, TPatchLib& lib, TIniFile& ini,
                        TWorkspaceViews& views, TImportHooks hooks)
-    : FCtx(ctx), FLib(lib), FIni(ini), FViews(views), FHooks(std::move(hooks)) {
+    : FCtx(ctx), FDialogs(dialogs), FLib(lib), FIni(ini), FViews(views), FHooks(std::move(hooks)) {
     FTimer.setInterval(0);
     QObject::connect(&FTimer, &QTimer::timeout, &FTimer,
                      [this] { FHooks.Guarded([this] { TimerTimer(); }); });
@@ -38,7 +38,7 @@ TImportRun::~TImportRun() = default;
 
 void TImportRun::ChooseFiles() {
     const TPathsChoice choice =
-        FCtx.Dialogs.OpenPaths(ImportFilesTitle, ImportFilter, FCtx.PatchesDir, false);
+        FDialogs.OpenPaths(ImportFilesTitle, ImportFilter, FCtx.PatchesDir, false);
     if (choice.Accepted) {
         ImportPaths(choice.Paths);
     }
@@ -46,7 +46,7 @@ void TImportRun::ChooseFiles() {
 
 void TImportRun::ChooseFolder() {
     const TPathsChoice choice =
-        FCtx.Dialogs.OpenPaths(ImportFolderTitle, ImportFilter, FCtx.PatchesDir, true);
+        FDialogs.OpenPaths(ImportFolderTitle, ImportFilter, FCtx.PatchesDir, true);
     if (choice.Accepted) {
         ImportPaths(choice.Paths);
     }
@@ -59,11 +59,11 @@ void TImportRun::ImportPaths(const std::vector<std::string>& paths) {
     // Files dropped meanwhile are not taken: the person is told why.
     const TRunning running = FHooks.Running();
     if (running == TRunning::Import) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, ImportDuringImport, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, ImportDuringImport, TButtons::Ok);
         return;
     }
     if (running == TRunning::Transfer) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, ImportDuringTransfer, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, ImportDuringTransfer, TButtons::Ok);
         return;
     }
     Start(paths);
@@ -135,7 +135,7 @@ void TImportRun::End() {
         FHooks.CommitUndoStep("Import");
     }
     FHooks.ReapplyFilter();
-    FCtx.Dialogs.MessageBox(TMessageKind::Information, summary.Text(), TButtons::Ok);
+    FDialogs.MessageBox(TMessageKind::Information, summary.Text(), TButtons::Ok);
 }
 
 } // namespace velcora

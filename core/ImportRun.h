@@ -10,6 +10,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class TWorkspaceViews;
 class TIniFile;
 class TLibraryImport;
@@ -49,8 +50,8 @@ public:
         "A transfer is running. Import when it has ended or been cancelled.";
 
     /// ini: where the "Skip duplicates" option is kept.
-    TImportRun(const TPatchContext& ctx, TPatchLib& lib, TIniFile& ini, TWorkspaceViews& views,
-               TImportHooks hooks);
+    TImportRun(const TPatchContext& ctx, IDialogs& dialogs, TPatchLib& lib, TIniFile& ini,
+               TWorkspaceViews& views, TImportHooks hooks);
     TImportRun(const TImportRun&) = delete;
     TImportRun& operator=(const TImportRun&) = delete;
     ~TImportRun();
@@ -80,6 +81,7 @@ private:
     void End();
 
     const TPatchContext& FCtx;
+    IDialogs& FDialogs;
     TPatchLib& FLib;
     TIniFile& FIni;
     TWorkspaceViews& FViews;

@@ -26,10 +26,10 @@ constexpr int RowsShownAfterAdd = 129;
 
 TLibraryCommands::TLibraryCommands(const TLibraryRecords& records, TWorkspaceViews& views,
                                    TViewPress& press, TLibraryHooks hooks)
-    : FCtx(records.Ctx), FLib(records.Lib), FUserBanks(records.UserBanks),
-      FRomBank(records.RomBank), FEditPatch(records.EditPatch), FViews(views),
-      FHooks(std::move(hooks)), FFilter(records.Lib),
-      FGrid(*this, views, records.Ctx, records.Lib, FFilter, press) {}
+    : FCtx(records.Ctx), FDialogs(records.Dialogs), FLib(records.Lib),
+      FUserBanks(records.UserBanks), FRomBank(records.RomBank), FEditPatch(records.EditPatch),
+      FViews(views), FHooks(std::move(hooks)), FFilter(records.Lib),
+      FGrid(*this, views, records.Ctx, records.Dialogs, records.Lib, FFilter, press) {}
 
 TLibraryCommands::~TLibraryCommands() = default;
 
@@ -48,7 +48,7 @@ bool TLibraryCommands::RefusedDuringImport() {
     if (FHooks.Running() != TRunning::Import) {
         return false;
     }
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, LibraryDuringImport, TButtons::Ok);
+    FDialogs.MessageBox(TMessageKind::Warning, LibraryDuringImport, TButtons::Ok);
     return true;
 }
 
@@ -56,10 +56,10 @@ void TLibraryCommands::Load() {
     if (RefusedDuringImport()) {
         return;
     }
-    const TFileChoice choice = FCtx.Dialogs.OpenFile(msg::LoadLibraryTitle, msg::LibraryFilter,
-                                                     FCtx.LibrariesDir, FLib.FileName());
+    const TFileChoice choice = FDialogs.OpenFile(msg::LoadLibraryTitle, msg::LibraryFilter,
+                                                 FCtx.LibrariesDir, FLib.FileName());
     if (choice.Accepted) {
-        ShowLoadOutcome(FCtx.Dialogs, FLib.LoadFile(choice.FileName));
+        ShowLoadOutcome(FDialogs, FLib.LoadFile(choice.FileName));
     }
     ReapplyFilter();
     FHooks.CommitUndoStep("Load Library");
@@ -70,10 +70,10 @@ void TLibraryCommands::Save() {
     if (RefusedDuringImport()) {
         return;
     }
-    if (!RefuseUnfitPatches(FCtx.Dialogs, FLib.UnfitPatches())) {
+    if (!RefuseUnfitPatches(FDialogs, FLib.UnfitPatches())) {
         SaveThroughDialog(
-            FCtx.Dialogs, msg::SaveLibraryTitle, msg::LibraryFilter, FCtx.LibrariesDir,
-            FLib.FileName(), msg::BackupQuestion,
+            FDialogs, msg::SaveLibraryTitle, msg::LibraryFilter, FCtx.LibrariesDir, FLib.FileName(),
+            msg::BackupQuestion,
             [this](const std::string& path, bool backup) { return FLib.SaveFile(path, backup); });
     }
     FHooks.AbsorbUndoState();
@@ -87,12 +87,12 @@ void TLibraryCommands::DeleteDuplicates() {
     // nor one whose earlier equal is hidden.
     const int duplicates = FLib.DeDup([this](int index) { return RowVisible(index + 1); });
     if (duplicates == 0) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Information, NoDuplicates, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Information, NoDuplicates, TButtons::Ok);
         return;
     }
     // An import may have started while the question was open.
-    if (FCtx.Dialogs.MessageBox(TMessageKind::Confirmation, DuplicatesQuestion(duplicates),
-                                TButtons::OkCancel) == TAnswer::Ok &&
+    if (FDialogs.MessageBox(TMessageKind::Confirmation, DuplicatesQuestion(duplicates),
+                            TButtons::OkCancel) == TAnswer::Ok &&
         !RefusedDuringImport()) {
         FLib.DeleteSelected();
         ReapplyFilter();
@@ -106,7 +106,7 @@ TPatchBank& TLibraryCommands::GenerateTarget() {
 }
 
 bool TLibraryCommands::RefusedOnTransfer(const TPatchBank& target) {
-    return RefusedOnTransferBank(FCtx.Dialogs, FHooks.TransferOn(target), GenerateDuringTransfer);
+    return RefusedOnTransferBank(FDialogs, FHooks.TransferOn(target), GenerateDuringTransfer);
 }
 
 void TLibraryCommands::Mix() {
@@ -176,7 +176,7 @@ void TLibraryCommands::AddBank(TPatchBank& bank, bool onlyMarked) {
     ScrollToEnd();
     FHooks.CommitUndoStep("Add to Library");
     if (leftOut > 0) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, LibraryFullText(leftOut), TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, LibraryFullText(leftOut), TButtons::Ok);
     }
 }
 
@@ -199,7 +199,7 @@ void TLibraryCommands::AddEditBuffer() {
         return;
     }
     if (!FLib.Add(FEditPatch)) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, LibraryFullText(1), TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, LibraryFullText(1), TButtons::Ok);
     }
     ReapplyFilter();
     FHooks.CommitUndoStep("Add to Library");

@@ -11,6 +11,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class TWorkspaceViews;
 class TPatchBank;
 class TPatchLib;
@@ -53,6 +54,7 @@ struct TLibraryRecords {
     TUserBanks UserBanks;
     TPatchBank& RomBank;
     const TPatchRec& EditPatch;
+    IDialogs& Dialogs;
 };
 
 /// The library's buttons (load, save, duplicates, Mix, Morph, the additions from the banks
@@ -150,6 +152,7 @@ private:
     bool RefusedOnTransfer(const TPatchBank& target);
 
     const TPatchContext& FCtx;
+    IDialogs& FDialogs;
     TPatchLib& FLib;
     TUserBanks FUserBanks;
     TPatchBank& FRomBank;

@@ -34,9 +34,11 @@ bool IgnoredPress(TShiftState shift) {
 } // namespace
 
 TLibraryGridController::TLibraryGridController(ILibraryGridHost& host, TWorkspaceViews& views,
-                                               const TPatchContext& ctx, TPatchLib& lib,
-                                               const TLibraryFilter& filter, TViewPress& press)
-    : FHost(host), FViews(views), FCtx(ctx), FLib(lib), FFilter(filter), FPress(press) {}
+                                               const TPatchContext& ctx, IDialogs& dialogs,
+                                               TPatchLib& lib, const TLibraryFilter& filter,
+                                               TViewPress& press)
+    : FHost(host), FViews(views), FCtx(ctx), FDialogs(dialogs), FLib(lib), FFilter(filter),
+      FPress(press) {}
 
 TPatchRec* TLibraryGridController::PatchAt(int row) {
     // A row the filter hides is out of every command's reach, as if beyond the last.
@@ -258,7 +260,7 @@ void TLibraryGridController::SwapClick() {
         return;
     }
     if (!FLib.SwapTwo()) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Error, msg::SwapTwoInLibrary, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Error, msg::SwapTwoInLibrary, TButtons::Ok);
     }
     FLib.MarkModified();
     FHost.ReapplyFilter();

@@ -8,6 +8,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class TWorkspaceViews;
 class TLibraryFilter;
 class TPatchLib;
@@ -50,7 +51,8 @@ public:
     /// views: where the grid, its rename question and the focus are shown. press: shared
     /// with the bank views.
     TLibraryGridController(ILibraryGridHost& host, TWorkspaceViews& views, const TPatchContext& ctx,
-                           TPatchLib& lib, const TLibraryFilter& filter, TViewPress& press);
+                           IDialogs& dialogs, TPatchLib& lib, const TLibraryFilter& filter,
+                           TViewPress& press);
 
     /// A mouse press: the title row sorts; the right button auditions an unmarked row or
     /// opens the library menu over a marked one.
@@ -89,6 +91,7 @@ private:
     ILibraryGridHost& FHost;
     TWorkspaceViews& FViews;
     const TPatchContext& FCtx;
+    IDialogs& FDialogs;
     TPatchLib& FLib;
     const TLibraryFilter& FFilter;
     TViewPress& FPress;

@@ -10,9 +10,10 @@
 
 namespace velcora {
 
-TRomChoice::TRomChoice(TWorkspaceViews& views, const TPatchContext& ctx, const TSynth& synth,
-                       TPatchBank& romBank, TRomChoiceHooks hooks)
-    : FViews(views), FCtx(ctx), FSynth(synth), FRomBank(romBank), FHooks(std::move(hooks)) {}
+TRomChoice::TRomChoice(TWorkspaceViews& views, const TPatchContext& ctx, IDialogs& dialogs,
+                       const TSynth& synth, TPatchBank& romBank, TRomChoiceHooks hooks)
+    : FViews(views), FCtx(ctx), FDialogs(dialogs), FSynth(synth), FRomBank(romBank),
+      FHooks(std::move(hooks)) {}
 
 void TRomChoice::RomListChange(int index) {
     FRomIndex = index;
@@ -41,7 +42,7 @@ void TRomChoice::GetBankClick() {
     // Without the hardware configuration there is no ROM to name: a direct request would
     // fetch the current user bank instead, and a bank select would name no ROM.
     if (FRomIndex < 0 || FRomIndex >= std::min(FSynth.RomCount, TSynth::MaxRoms)) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, NoRomKnown, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, NoRomKnown, TButtons::Ok);
         return;
     }
     if (FHooks.TransferRefused()) {

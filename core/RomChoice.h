@@ -11,6 +11,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class TWorkspaceViews;
 struct TPatchContext;
 struct TSynth;
@@ -50,8 +51,8 @@ public:
         "Look for the synth on the Setup Midi Page and try again.";
 
     /// romBank: the bank the ROM tab shows, which a ROM fetch fills.
-    TRomChoice(TWorkspaceViews& views, const TPatchContext& ctx, const TSynth& synth,
-               TPatchBank& romBank, TRomChoiceHooks hooks);
+    TRomChoice(TWorkspaceViews& views, const TPatchContext& ctx, IDialogs& dialogs,
+               const TSynth& synth, TPatchBank& romBank, TRomChoiceHooks hooks);
     TRomChoice(const TRomChoice&) = delete;
     TRomChoice& operator=(const TRomChoice&) = delete;
 
@@ -90,6 +91,7 @@ public:
 private:
     TWorkspaceViews& FViews;
     const TPatchContext& FCtx;
+    IDialogs& FDialogs;
     const TSynth& FSynth;
     TPatchBank& FRomBank;
     TRomChoiceHooks FHooks;

@@ -14,10 +14,11 @@
 
 namespace velcora {
 
-TSetupCommands::TSetupCommands(TPatchWorld& world, TSynthSession& session, TIniFile& ini,
-                               TIniSection& section, TWorkspaceViews& views, TSetupHooks hooks)
-    : FWorld(world), FSession(session), FIni(ini), FSection(section), FViews(views),
-      FHooks(std::move(hooks)) {}
+TSetupCommands::TSetupCommands(TPatchWorld& world, IDialogs& dialogs, TSynthSession& session,
+                               TIniFile& ini, TIniSection& section, TWorkspaceViews& views,
+                               TSetupHooks hooks)
+    : FWorld(world), FDialogs(dialogs), FSession(session), FIni(ini), FSection(section),
+      FViews(views), FHooks(std::move(hooks)) {}
 
 std::vector<std::string> TSetupCommands::PortEntries(TPort port) const {
     return FSession.PortEntries(port);
@@ -92,13 +93,13 @@ bool TSetupCommands::UseDeviceForRun(TPort port, const std::string& name) {
 void TSetupCommands::bBlankFileClick() {
     const TPatchContext& ctx = FWorld.Context();
     TSynth& synth = FSession.Record();
-    const TFileChoice choice = ctx.Dialogs.OpenFile(BlankTitle, msg::SysexFilter, ctx.PatchesDir,
-                                                    synth.FileNames[TSynth::BlankFile]);
+    const TFileChoice choice = FDialogs.OpenFile(BlankTitle, msg::SysexFilter, ctx.PatchesDir,
+                                                 synth.FileNames[TSynth::BlankFile]);
     if (!choice.Accepted) {
         return;
     }
     if (!LoadBlankFile(choice.FileName)) {
-        ctx.Dialogs.MessageBox(TMessageKind::Warning, BlankForOtherSynth, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, BlankForOtherSynth, TButtons::Ok);
         return;
     }
     synth.FileNames[TSynth::BlankFile] = choice.FileName;

@@ -8,6 +8,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class TWorkspaceViews;
 class TIniFile;
 class TIniSection;
@@ -38,8 +39,8 @@ public:
         "The file is for a different Emu synth\n\nYou need to have a default file !\nPlease press "
         "the button again.";
 
-    TSetupCommands(TPatchWorld& world, TSynthSession& session, TIniFile& ini, TIniSection& section,
-                   TWorkspaceViews& views, TSetupHooks hooks);
+    TSetupCommands(TPatchWorld& world, IDialogs& dialogs, TSynthSession& session, TIniFile& ini,
+                   TIniSection& section, TWorkspaceViews& views, TSetupHooks hooks);
     TSetupCommands(const TSetupCommands&) = delete;
     TSetupCommands& operator=(const TSetupCommands&) = delete;
 
@@ -101,6 +102,7 @@ public:
 
 private:
     TPatchWorld& FWorld;
+    IDialogs& FDialogs;
     TSynthSession& FSession;
     TIniFile& FIni;
     TIniSection& FSection;

@@ -65,9 +65,9 @@ const std::string& KeyOf(TPort port) {
 
 } // namespace
 
-TSynthSession::TSynthSession(const TPatchContext& ctx, TIniFile& ini, IMidiDriver* driver,
-                             TSessionHooks hooks)
-    : FCtx(ctx), FIni(ini), FDriver(driver), FHooks(std::move(hooks)) {
+TSynthSession::TSynthSession(const TPatchContext& ctx, IDialogs& dialogs, TIniFile& ini,
+                             IMidiDriver* driver, TSessionHooks hooks)
+    : FCtx(ctx), FDialogs(dialogs), FIni(ini), FDriver(driver), FHooks(std::move(hooks)) {
     FRxBuffer.resize(RxBufferSize);
     FSynth.Pause = [](int ms) {
         if (ms > 0) {
@@ -110,7 +110,7 @@ void TSynthSession::ReopenSynthInput() {
 
 bool TSynthSession::SendLong(std::span<const uint8_t> message) {
     if (FBusy) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Error, StillDispatching, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Error, StillDispatching, TButtons::Ok);
         return false;
     }
     if (message.empty() || FSynthOutDev == -1 || !FMidiPCToSynth) {
@@ -219,8 +219,8 @@ bool TSynthSession::ChooseInput(TPort port, int entry) {
         return false;
     }
     if (entry == otherDevice) {
-        if (FCtx.Dialogs.MessageBox(TMessageKind::Error, synth ? KbdHasDevice : InputHasDevice,
-                                    TButtons::YesNo) != TAnswer::Yes) {
+        if (FDialogs.MessageBox(TMessageKind::Error, synth ? KbdHasDevice : InputHasDevice,
+                                TButtons::YesNo) != TAnswer::Yes) {
             return false;
         }
         otherDevice = -1;
@@ -338,7 +338,7 @@ void TSynthSession::MidiSynthToPCMidiInput() {
 }
 
 void TSynthSession::MidiSynthToPCOverflow() {
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, OverflowWarning, TButtons::Ok);
+    FDialogs.MessageBox(TMessageKind::Warning, OverflowWarning, TButtons::Ok);
 }
 
 void TSynthSession::MidiKbdToPCMidiInput() {

@@ -16,6 +16,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class IMidiDriver;
 class TIniFile;
 class TMidiInput;
@@ -54,7 +55,7 @@ public:
     static inline const std::string NoDevice = "None";
 
     /// driver: where the three ports live; without one the session has no ports.
-    TSynthSession(const TPatchContext& ctx, TIniFile& ini, IMidiDriver* driver,
+    TSynthSession(const TPatchContext& ctx, IDialogs& dialogs, TIniFile& ini, IMidiDriver* driver,
                   TSessionHooks hooks);
     TSynthSession(const TSynthSession&) = delete;
     TSynthSession& operator=(const TSynthSession&) = delete;
@@ -126,6 +127,7 @@ public:
 
 private:
     const TPatchContext& FCtx;
+    IDialogs& FDialogs;
     TIniFile& FIni;
     IMidiDriver* FDriver;
     TSessionHooks FHooks;

@@ -46,9 +46,9 @@ const std::string CancelWarning =
 } // namespace
 
 TTransfers::TTransfers(const TTransferRecords& records, TTransferHooks hooks)
-    : FWorld(records.World), FCtx(records.World.Context()), FSynth(records.Synth),
-      FIni(records.Ini), FUserBanks(records.UserBanks), FRomBank(records.RomBank),
-      FEditPatch(records.EditPatch), FHooks(std::move(hooks)) {
+    : FWorld(records.World), FCtx(records.World.Context()), FDialogs(records.Dialogs),
+      FSynth(records.Synth), FIni(records.Ini), FUserBanks(records.UserBanks),
+      FRomBank(records.RomBank), FEditPatch(records.EditPatch), FHooks(std::move(hooks)) {
     FBankTimer.setInterval(20);
     FTimedOut.setInterval(5000);
     FSendTimer.setInterval(200);
@@ -73,7 +73,7 @@ bool TTransfers::TransferOn(const TPatchBank& bank) const {
 
 bool TTransfers::TransferRefused() {
     if (FRunning == TRunning::Import) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning, TransferDuringImport, TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning, TransferDuringImport, TButtons::Ok);
     }
     // A second transfer would walk over the first one's bank and replies; its buttons are
     // disabled, so only a stray call gets here.
@@ -81,7 +81,7 @@ bool TTransfers::TransferRefused() {
 }
 
 bool TTransfers::RefusedOnTransferBank(const TPatchBank& bank, const std::string& warning) {
-    return velcora::RefusedOnTransferBank(FCtx.Dialogs, TransferOn(bank), warning);
+    return velcora::RefusedOnTransferBank(FDialogs, TransferOn(bank), warning);
 }
 
 bool TTransfers::HalfFetched(int bankNumber) const {
@@ -214,7 +214,7 @@ void TTransfers::BankTimerTimer() {
 }
 
 void TTransfers::TimedOutTimer() {
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, TimedOutWarning, TButtons::Ok);
+    FDialogs.MessageBox(TMessageKind::Warning, TimedOutWarning, TButtons::Ok);
     // The time-out of a fetch cancelled before may fire under the import started since: it
     // is the fetch's, and must not cancel the import.
     if (FRunning != TRunning::Import) {
@@ -469,7 +469,7 @@ bool TTransfers::HandleCancel(std::span<const uint8_t> message) {
     if (!sysex::IsCancel(message)) {
         return false;
     }
-    FCtx.Dialogs.MessageBox(TMessageKind::Warning, CancelWarning, TButtons::Ok);
+    FDialogs.MessageBox(TMessageKind::Warning, CancelWarning, TButtons::Ok);
     if (FRunning == TRunning::Transfer) {
         Cancel();
     }
@@ -608,7 +608,7 @@ void TTransfers::CheckedSendCancelled() {
     FSendTimer.stop();
     bank.SetXferPos(bank.SelectionCount());
     EndSend();
-    FCtx.Dialogs.MessageBox(TMessageKind::Error, text, TButtons::Ok);
+    FDialogs.MessageBox(TMessageKind::Error, text, TButtons::Ok);
 }
 
 void TTransfers::CheckedReplyTimeOut() {
@@ -673,9 +673,8 @@ void TTransfers::NextCheckedPatch() {
     StopCheckedSend();
     EndSend();
     if (!unacked.empty()) {
-        FCtx.Dialogs.MessageBox(TMessageKind::Warning,
-                                CheckedSendReport(sent, bank.SelectionCount(), unacked),
-                                TButtons::Ok);
+        FDialogs.MessageBox(TMessageKind::Warning,
+                            CheckedSendReport(sent, bank.SelectionCount(), unacked), TButtons::Ok);
     }
 }
 

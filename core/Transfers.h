@@ -19,6 +19,7 @@
 
 namespace velcora {
 
+class IDialogs;
 class TIniFile;
 
 /// What the transfers reach of the rest of the run. The workspace wires every entry; the
@@ -59,6 +60,7 @@ struct TTransferRecords {
     TUserBanks UserBanks;
     TPatchBank& RomBank;
     TPatchRec& EditPatch;
+    IDialogs& Dialogs;
 };
 
 /// The fetch, send and checked-send machines with their timers, the dumps being gathered,
@@ -176,6 +178,7 @@ public:
 private:
     TPatchWorld& FWorld;
     const TPatchContext& FCtx;
+    IDialogs& FDialogs;
     TSynth& FSynth;
     TIniFile& FIni;
     TUserBanks FUserBanks;

@@ -16,7 +16,7 @@ namespace velcora {
 TWorkspace::TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::string& iniPath,
                        const std::string& startDir, const std::string& documentsDir,
                        IMidiDriver* driver)
-    : FWorld(dialogs), FIni(iniPath), FSession(FCtx, FIni, driver, SessionHooks()),
+    : FDialogs(dialogs), FIni(iniPath), FSession(FCtx, FDialogs, FIni, driver, SessionHooks()),
       FStartDir(startDir), FDocumentsDir(documentsDir), FViews(views) {
     FWorld.SetCreating(true);
     MakeSynthSetup();
@@ -27,7 +27,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::str
 
     FEditPatch = std::make_unique<TPatchRec>();
     FLib = std::make_unique<TPatchLib>(FCtx);
-    FImportRun = std::make_unique<TImportRun>(FCtx, *FLib, FIni, FViews, ImportHooks());
+    FImportRun = std::make_unique<TImportRun>(FCtx, FDialogs, *FLib, FIni, FViews, ImportHooks());
     for (int n = 0; n < 4; ++n) {
         FUserBank[static_cast<size_t>(n)] =
             std::make_unique<TPatchBank>(FCtx, n, "User " + std::to_string(n), true);
@@ -35,12 +35,12 @@ TWorkspace::TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::str
     FRomBank = std::make_unique<TPatchBank>(FCtx, TPatchBank::RomBankNumber, "ROM", true);
     FWorld.SetSettings(&FSection);
     FLibrary = std::make_unique<TLibraryCommands>(
-        TLibraryRecords{FCtx, *FLib, UserBanks(), *FRomBank, *FEditPatch}, FViews, FViewPress,
-        LibraryHooks());
+        TLibraryRecords{FCtx, *FLib, UserBanks(), *FRomBank, *FEditPatch, FDialogs}, FViews,
+        FViewPress, LibraryHooks());
     MakeBankParts();
     MakeBankViews();
     FTransfers = std::make_unique<TTransfers>(
-        TTransferRecords{FWorld, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch},
+        TTransferRecords{FWorld, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch, FDialogs},
         TransferHooks());
     MakeEditBufferAndRomChoice();
     ShowRomBankLabel(FileNameOnly(FRomBank->FileName()));
@@ -55,7 +55,7 @@ void TWorkspace::MakeSynthSetup() {
     setup.LookForSynth = [this] { bCheckIdClick(); };
     setup.SetSendInterval = [this](int milliseconds) { FTransfers->SetSendInterval(milliseconds); };
     setup.Guarded = [this](const std::function<void()>& command) { RunGuarded(command); };
-    FSetup = std::make_unique<TSetupCommands>(FWorld, FSession, FIni, FSection, FViews,
+    FSetup = std::make_unique<TSetupCommands>(FWorld, FDialogs, FSession, FIni, FSection, FViews,
                                               std::move(setup));
 
     TIdentificationHooks id;
@@ -69,8 +69,8 @@ void TWorkspace::MakeSynthSetup() {
     id.LoadEndBanks = [this](const std::string& path) { return LoadEndBanks(path); };
     id.ChooseRom = [this](int index) { cbROMListChange(index); };
     id.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
-    FIdent = std::make_unique<TIdentification>(FWorld, FSession, FIni, FSection, FFolders, FViews,
-                                               std::move(id));
+    FIdent = std::make_unique<TIdentification>(FWorld, FDialogs, FSession, FIni, FSection, FFolders,
+                                               FViews, std::move(id));
 }
 
 TLibraryHooks TWorkspace::LibraryHooks() {
@@ -112,8 +112,8 @@ void TWorkspace::MakeEditBufferAndRomChoice() {
     edit.Running = [this] { return Running(); };
     edit.Dispatching = [this] { return FSession.Dispatching(); };
     edit.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
-    FEditBuffer = std::make_unique<TEditBufferCommands>(FViews, FCtx, FSynth, FSection, *FEditPatch,
-                                                        std::move(edit));
+    FEditBuffer = std::make_unique<TEditBufferCommands>(FViews, FCtx, FDialogs, FSynth, FSection,
+                                                        *FEditPatch, std::move(edit));
     TRomChoiceHooks rom;
     rom.TransferRefused = [this] { return TransferRefused(); };
     rom.ChooseRomBank = [this](int bankNo) { FTransfers->ChooseRomBank(bankNo); };
@@ -126,7 +126,8 @@ void TWorkspace::MakeEditBufferAndRomChoice() {
         FSession.SendShort(status, data1, data2);
     };
     rom.FocusView = [this] { return FBankViews->FocusView(); };
-    FRomChoice = std::make_unique<TRomChoice>(FViews, FCtx, FSynth, *FRomBank, std::move(rom));
+    FRomChoice =
+        std::make_unique<TRomChoice>(FViews, FCtx, FDialogs, FSynth, *FRomBank, std::move(rom));
 }
 
 TUserBanks TWorkspace::UserBanks() {
@@ -166,7 +167,7 @@ void TWorkspace::ReloadWorkspace() {
     FSynth.FileNames[TSynth::RomBankFile] = bankFiles[4];
     TLoadOutcome libraryLoaded;
     FSynth.FileNames[TSynth::PatchLibFile] = FLib->LoadDefault(libraryLoaded);
-    ShowLoadOutcome(FCtx.Dialogs, libraryLoaded);
+    ShowLoadOutcome(FDialogs, libraryLoaded);
     ReapplyLibraryFilter();
 
     FEditPatch->MakeBlank(FCtx);
@@ -181,7 +182,7 @@ bool TWorkspace::FormClose() {
     if (Running() != TRunning::None) {
         const std::string& question =
             Running() == TRunning::Transfer ? CloseDuringTransfer : CloseDuringImport;
-        if (FCtx.Dialogs.MessageBox(TMessageKind::Confirmation, question, TButtons::YesNo) !=
+        if (FDialogs.MessageBox(TMessageKind::Confirmation, question, TButtons::YesNo) !=
             TAnswer::Yes) {
             return false;
         }
@@ -192,7 +193,7 @@ bool TWorkspace::FormClose() {
         FTransfers->StopTimeOut();
     }
     const TAnswer answer =
-        FCtx.Dialogs.MessageBox(TMessageKind::Confirmation, ClosePrompt(Dirty()), TButtons::YesNo);
+        FDialogs.MessageBox(TMessageKind::Confirmation, ClosePrompt(Dirty()), TButtons::YesNo);
     if (answer != TAnswer::Yes) {
         return false;
     }
@@ -226,7 +227,7 @@ void TWorkspace::MakeBankParts() {
     history.UpdateSelectionButtons = [this] { UpdateSelectionButtons(); };
     history.Changed = [this] { FViews.Changed(); };
     FHistory = std::make_unique<TChangeHistory>(
-        TChangeRecords{FCtx, UserBanks(), *FRomBank, *FLib, FMarks}, std::move(history));
+        TChangeRecords{FCtx, UserBanks(), *FRomBank, *FLib, FMarks, FDialogs}, std::move(history));
 
     TBankFileHooks files;
     files.CommitUndoStep = [this](const std::string& label) { CommitUndoStep(label); };
@@ -239,7 +240,7 @@ void TWorkspace::MakeBankParts() {
         FTransfers->SetHalfFetched(bankNumber, half);
     };
     FBankFiles = std::make_unique<TBankFiles>(
-        TBankFileRecords{FWorld, UserBanks(), *FRomBank, FMarks, FSection, FFolders},
+        TBankFileRecords{FWorld, UserBanks(), *FRomBank, FMarks, FSection, FFolders, FDialogs},
         std::move(files));
 }
 

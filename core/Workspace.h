@@ -394,6 +394,8 @@ public:
     std::vector<uint8_t> EditBufferBytes() { return FEditBuffer->EditBufferBytes(); }
 
 private:
+    /// Where every message box and file dialog of the run is shown.
+    IDialogs& FDialogs;
     TPatchWorld FWorld;
     /// What the records read; it changes only through FWorld's operations.
     const TPatchContext& FCtx = FWorld.Context();

@@ -38,7 +38,7 @@ void TWorkspace::TBankViewsHostEnd::operator()(TBankViewsHost* host) const {
 void TWorkspace::MakeBankViews() {
     FBankViewsHost.reset(new TBankViewsHost(*this));
     FBankViews = std::make_unique<TBankViewsController>(
-        *FBankViewsHost, FViews, FCtx, FOptions,
+        *FBankViewsHost, FViews, FCtx, FDialogs, FOptions,
         std::array<TPatchBank*, 5>{FUserBank[0].get(), FUserBank[1].get(), FUserBank[2].get(),
                                    FUserBank[3].get(), FRomBank.get()},
         FViewPress);

@@ -42,7 +42,7 @@ TWorkspace::TOpResult TWorkspace::SendBank(int bank, std::span<const uint8_t> by
         return TOpResult::Refused;
     }
     TPatchBank& target = UserBank(bank);
-    if (!ShowLoadOutcome(FCtx.Dialogs, target.LoadBytes(bytes))) {
+    if (!ShowLoadOutcome(FDialogs, target.LoadBytes(bytes))) {
         return TOpResult::BadBytes;
     }
     // The bank no longer holds what its own file does.

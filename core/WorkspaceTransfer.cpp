@@ -73,7 +73,7 @@ void TWorkspace::RunGuarded(const std::function<void()>& handler) noexcept {
 
 void TWorkspace::FailTransfer(const std::string& text) {
     FTransfers->Fail();
-    FCtx.Dialogs.MessageBox(TMessageKind::Error, text, TButtons::Ok);
+    FDialogs.MessageBox(TMessageKind::Error, text, TButtons::Ok);
 }
 
 std::string TWorkspace::CheckedSendReport(int sent, int total, const std::vector<int>& unacked) {

@@ -7,19 +7,16 @@
 
 namespace velcora {
 
-class IDialogs;
 class ISectionSettings;
 class TClipboard;
 class TPatchRec;
 
 /// What the patch layer needs to know of the run: the connected synth's dump sizes and
-/// device id, the current user bank, the program's blank patch, the clipboard,
-/// the working folders and where to show messages. A TPatchWorld owns it with every object
-/// it names and changes it through its own operations; records only read it (the clipboard
-/// they fill is an object of the world, changed through its operations).
+/// device id, the current user bank, the program's blank patch, the clipboard and the working
+/// folders. A TPatchWorld owns it with every object it names and changes it through its own
+/// operations; records only read it (the clipboard they fill is an object of the world,
+/// changed through its operations).
 struct TPatchContext {
-    explicit TPatchContext(IDialogs& dialogs) : Dialogs(dialogs) {}
-
     TDumpSizes Sizes;
     uint8_t DeviceId = 0;
     /// Index of the user bank whose tab is showing, 0..3; stamped into every dump read.
@@ -39,7 +36,6 @@ struct TPatchContext {
     /// The all-banks file last loaded or saved.
     std::string AllBanksFile;
 
-    IDialogs& Dialogs;
     /// The identified synth's settings section; none before identification.
     ISectionSettings* Settings = nullptr;
 };

@@ -6,21 +6,21 @@ namespace {
 
 /// The context of a world about to be made: records made meanwhile (the clipboard's) are
 /// left cleared, as no blank patch exists yet.
-TPatchContext NewContext(IDialogs& dialogs) {
-    TPatchContext ctx(dialogs);
+TPatchContext NewContext() {
+    TPatchContext ctx;
     ctx.Creating = true;
     return ctx;
 }
 
 } // namespace
 
-TPatchWorld::TPatchWorld(IDialogs& dialogs) : FCtx(NewContext(dialogs)), FClipboard(FCtx) {
+TPatchWorld::TPatchWorld() : FCtx(NewContext()), FClipboard(FCtx) {
     FCtx.Creating = false;
     FCtx.BlankPatch = &FBlank;
     FCtx.Clipboard = &FClipboard;
 }
 
-TPatchWorld::TPatchWorld(IDialogs& dialogs, const TDumpSizes& sizes) : TPatchWorld(dialogs) {
+TPatchWorld::TPatchWorld(const TDumpSizes& sizes) : TPatchWorld() {
     SetSizes(sizes);
     FBlank.SetBuiltInBlank(FCtx.Sizes);
 }

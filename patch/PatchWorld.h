@@ -10,7 +10,6 @@
 
 namespace velcora {
 
-class IDialogs;
 class ISectionSettings;
 
 /// The working folders of the identified model, each ending in the path separator.
@@ -28,12 +27,12 @@ class TPatchWorld {
 public:
     /// A world before identification: the default sizes, and a cleared record as the blank
     /// patch until one is loaded.
-    explicit TPatchWorld(IDialogs& dialogs);
+    TPatchWorld();
     /// A world of these sizes, with the built-in blank patch of them.
-    TPatchWorld(IDialogs& dialogs, const TDumpSizes& sizes);
+    explicit TPatchWorld(const TDumpSizes& sizes);
     /// A world of a model class's sizes, with the built-in blank patch of those sizes.
-    TPatchWorld(IDialogs& dialogs, TModelClass modelClass)
-        : TPatchWorld(dialogs, TDumpSizes::ForModelClass(modelClass)) {}
+    explicit TPatchWorld(TModelClass modelClass)
+        : TPatchWorld(TDumpSizes::ForModelClass(modelClass)) {}
     TPatchWorld(const TPatchWorld&) = delete;
     TPatchWorld& operator=(const TPatchWorld&) = delete;
 

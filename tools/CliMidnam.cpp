@@ -40,7 +40,7 @@ std::optional<TCliModel> CliModelByName(const std::string& name) {
 
 int RunMidnam(const TCliOptions& o, const TCliModel& model, std::ostream& err) {
     TConsoleDialogs dialogs(err);
-    TPatchWorld world(dialogs, model.Class);
+    TPatchWorld world(model.Class);
     const TPatchContext& ctx = world.Context();
     const size_t bankSize = static_cast<size_t>(TPatchBank::SlotCount) * ctx.Sizes.TotalSize();
     if (bankSize == 0) {

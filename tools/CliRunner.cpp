@@ -93,7 +93,7 @@ bool WriteNew(const TCliOptions& o, const std::vector<uint8_t>& bytes, std::ostr
 /// untouched.
 int RunImport(const TCliOptions& o, const TDumpSizes& sizes, std::ostream& out, std::ostream& err) {
     TConsoleDialogs dialogs(err);
-    const TPatchWorld world(dialogs, sizes);
+    const TPatchWorld world(sizes);
     const TPatchContext& ctx = world.Context();
     TPatchLib lib(ctx);
     if (FileExists(o.File)) {

@@ -13,7 +13,6 @@
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
-#include "QuietDialogs.h"
 #include "SafeFile.h"
 #include "TempDir.h"
 
@@ -84,8 +83,7 @@ struct TWorld {
         TByteReader in(bytes);
         World.Blank().ReadDump(in, Ctx);
     }
-    TQuietDialogs Dialogs;
-    TPatchWorld World{Dialogs, TModelClass::Proteus};
+    TPatchWorld World{TModelClass::Proteus};
     const TPatchContext& Ctx = World.Context();
 };
 

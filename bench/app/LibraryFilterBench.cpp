@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         TQuietDialogs dialogs;
         TWorkspaceViews views;
         TWorkspace ws(dialogs, views, dir.File("Velcora.INI"), dir.Path(), dir.Path());
-        const TPatchWorld world(dialogs, TModelClass::Proteus);
+        const TPatchWorld world(TModelClass::Proteus);
         const TPatchContext& ctx = world.Context();
         TPatchLib& lib = ws.Library();
         lib.Clear();

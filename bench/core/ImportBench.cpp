@@ -6,7 +6,6 @@
 #include "LibraryImport.h"
 #include "PatchWorld.h"
 #include "Patchlib.h"
-#include "QuietDialogs.h"
 #include "SafeFile.h"
 #include "TempDir.h"
 
@@ -86,8 +85,7 @@ TRun Import(const TPatchContext& ctx, const std::string& folder) {
 
 int main() {
     try {
-        TQuietDialogs dialogs;
-        const TPatchWorld world(dialogs, TModelClass::Proteus);
+        const TPatchWorld world(TModelClass::Proteus);
         const TPatchContext& ctx = world.Context();
         TTempDir dir;
         const std::string small = WriteSingles(dir, "small", 1000, ctx.Sizes, 1);

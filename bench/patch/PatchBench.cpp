@@ -2,7 +2,6 @@
 // (about 32 MB). Every figure is printed beside a baseline measured in the same run, as a
 // ratio; nothing here passes or fails.
 #include "ByteStream.h"
-#include "Dialogs.h"
 #include "DumpMaker.h"
 #include "PatchWorld.h"
 #include "Patchbank.h"
@@ -30,26 +29,6 @@ namespace {
 
 constexpr int LibrarySize = TPatchLib::MaxPatches;
 
-/// Dialogs answered as by a person who saves over an older file: the save dialog takes
-/// SavePath (cancelled while it is empty), every question is answered Yes or Ok (a .BAK of
-/// the old file kept), an open dialog is cancelled.
-class TSavingDialogs : public IDialogs {
-public:
-    TAnswer MessageBox(TMessageKind, const std::string&, TButtons buttons) override {
-        return buttons == TButtons::Ok || buttons == TButtons::OkCancel ? TAnswer::Ok
-                                                                        : TAnswer::Yes;
-    }
-    TFileChoice OpenFile(const std::string&, const std::string&, const std::string&,
-                         const std::string& name) override {
-        return {false, name};
-    }
-    TFileChoice SaveFile(const std::string&, const std::string&, const std::string&,
-                         const std::string& name) override {
-        return SavePath.empty() ? TFileChoice{false, name} : TFileChoice{true, SavePath};
-    }
-    std::string SavePath;
-};
-
 /// The patch world of the Proteus 2000 family, with a made-up blank patch.
 struct TBenchPatches {
     TBenchPatches() {
@@ -62,8 +41,7 @@ struct TBenchPatches {
         World.Blank().ReadDump(in, Ctx);
         World.Blank().Dump().Slot(0)[8] = 127; // the blank keeps its out-of-range preset number
     }
-    TSavingDialogs Dialogs;
-    TPatchWorld World{Dialogs, TModelClass::Proteus};
+    TPatchWorld World{TModelClass::Proteus};
     const TPatchContext& Ctx = World.Context();
 };
 

@@ -84,7 +84,7 @@ struct TBankPartsRig {
         .LibraryModified = [this] { return LibModified || Lib.Modified(); }}};
 
     TChangeHistory History{
-        TChangeRecords{Ctx, UserBanks(), Bank(Rom), Lib, Marks},
+        TChangeRecords{Ctx, UserBanks(), Bank(Rom), Lib, Marks, Dialogs},
         TChangeHooks{.Running = [this] { return Runs; },
                      .Filling = [this](const TPatchBank& bank) { return &bank == Filled; },
                      .CloseEditors = [this] { Calls.push_back("close editors"); },
@@ -99,7 +99,7 @@ struct TBankPartsRig {
                      .Changed = [this] { Calls.push_back("changed"); }}};
 
     TBankFiles Files{
-        TBankFileRecords{World, UserBanks(), Bank(Rom), Marks, Section, Folders},
+        TBankFileRecords{World, UserBanks(), Bank(Rom), Marks, Section, Folders, Dialogs},
         TBankFileHooks{
             .CommitUndoStep =
                 [this](const std::string& label) {

@@ -66,7 +66,7 @@ protected:
         // The views' commands act on the current user bank: user bank 1 here.
         W.World.SetCurUserBank(1);
         Views = std::make_unique<TBankViewsController>(
-            Host, Windows, W.Ctx, Options,
+            Host, Windows, W.Ctx, W.Dialogs, Options,
             std::array<TPatchBank*, 5>{Banks[0].get(), Banks[1].get(), Banks[2].get(),
                                        Banks[3].get(), Banks[4].get()},
             Press);

@@ -37,8 +37,8 @@ struct TRig {
             ++GuardedSteps;
             step();
         };
-        Commands =
-            std::make_unique<TEditBufferCommands>(Views, W.Ctx, Synth, Section, Edit, std::move(h));
+        Commands = std::make_unique<TEditBufferCommands>(Views, W.Ctx, W.Dialogs, Synth, Section,
+                                                         Edit, std::move(h));
     }
     /// The synth as identification leaves it: a section of its own in the settings file.
     void Identify() { Synth.Section = "Proteus 2000_0"; }

@@ -24,7 +24,7 @@ protected:
         const std::vector<uint8_t> bytes = ReadBytes(file);
         TPatchRec saved;
         TByteReader in(bytes);
-        const TPatchWorld world(Dialogs, Sizes);
+        const TPatchWorld world(Sizes);
         EXPECT_EQ(saved.ReadDump(in, world.Context()), TReadResult::Ok);
         return saved.Name();
     }

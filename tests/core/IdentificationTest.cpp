@@ -71,8 +71,8 @@ protected:
             ++GuardedSteps;
             step();
         };
-        Ident = std::make_unique<TIdentification>(Rig.World, *Rig.Session, Rig.Ini, *Rig.Section,
-                                                  Folders, Views, std::move(h));
+        Ident = std::make_unique<TIdentification>(Rig.World, Rig.Dialogs, *Rig.Session, Rig.Ini,
+                                                  *Rig.Section, Folders, Views, std::move(h));
     }
     /// "Look for Synth", and the synth's answer.
     void Answer(const TBytes& reply) {

@@ -85,7 +85,7 @@ protected:
     TRunning Runs = TRunning::None;
     std::vector<std::string> Calls;
     int GuardedSteps = 0;
-    TImportRun Run{W.Ctx, Lib, Ini, Views, Hooks()};
+    TImportRun Run{W.Ctx, W.Dialogs, Lib, Ini, Views, Hooks()};
 };
 
 } // namespace

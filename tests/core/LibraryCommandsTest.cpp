@@ -109,7 +109,8 @@ protected:
     const TPatchBank* TransferBank = nullptr;
     std::vector<std::string> Calls;
 
-    TLibraryCommands Cmds{TLibraryRecords{W.Ctx, Lib, Banks, Rom, Edit}, Views, Press, Hooks()};
+    TLibraryCommands Cmds{TLibraryRecords{W.Ctx, Lib, Banks, Rom, Edit, W.Dialogs}, Views, Press,
+                          Hooks()};
 };
 
 } // namespace
@@ -306,7 +307,8 @@ TEST_F(LibraryCommandsTest, AnImportStartedWhileTheDuplicatesQuestionWasOpenKeep
     int asked = 0;
     TLibraryHooks hooks = Hooks();
     hooks.Running = [&] { return asked++ == 0 ? TRunning::None : TRunning::Import; };
-    TLibraryCommands cmds(TLibraryRecords{W.Ctx, Lib, Banks, Rom, Edit}, Views, Press, hooks);
+    TLibraryCommands cmds(TLibraryRecords{W.Ctx, Lib, Banks, Rom, Edit, W.Dialogs}, Views, Press,
+                          hooks);
     W.Dialogs.ExpectMessage(TMessageKind::Confirmation, TLibraryCommands::DuplicatesQuestion(1));
     W.Dialogs.ExpectMessage(TMessageKind::Warning, TLibraryCommands::LibraryDuringImport);
     cmds.DeleteDuplicates();

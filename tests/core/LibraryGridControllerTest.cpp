@@ -91,7 +91,7 @@ protected:
     TRecordingView View;
     TRecordedViews Views{View};
     TViewPress Press;
-    TLibraryGridController Grid{Host, Views, W.Ctx, Lib, Filter, Press};
+    TLibraryGridController Grid{Host, Views, W.Ctx, W.Dialogs, Lib, Filter, Press};
 };
 
 } // namespace

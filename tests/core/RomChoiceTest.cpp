@@ -44,7 +44,7 @@ struct TRig {
             Short.push_back({status, data1, data2});
         };
         h.FocusView = [] { return 3; };
-        Choice = std::make_unique<TRomChoice>(Views, W.Ctx, Synth, Rom, std::move(h));
+        Choice = std::make_unique<TRomChoice>(Views, W.Ctx, W.Dialogs, Synth, Rom, std::move(h));
     }
     /// The ROM bank as a fetch leaves it: every slot named.
     void FillRom() {

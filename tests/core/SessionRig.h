@@ -45,7 +45,8 @@ public:
         h.HwConfig = [this](std::span<const uint8_t> m) { return HwConfig && HwConfig(m); };
         h.FlushAudition = [] {};
         h.Guarded = [](const std::function<void()>& handler) { handler(); };
-        Session = std::make_unique<TSynthSession>(World.Context(), Ini, &Driver, std::move(h));
+        Session =
+            std::make_unique<TSynthSession>(World.Context(), Dialogs, Ini, &Driver, std::move(h));
         Session->Record().Pause = [](int) {};
         Section.emplace(Ini, Session->Record().Section);
     }
@@ -66,7 +67,7 @@ public:
 
     TTempDir Dir;
     TScriptedDialogs Dialogs;
-    TPatchWorld World{Dialogs};
+    TPatchWorld World;
     TIniFile Ini{Dir.File("Velcora.INI")};
     THandler Identity;
     THandler HwConfig;

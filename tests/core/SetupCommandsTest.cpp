@@ -28,8 +28,8 @@ protected:
             ++GuardedCommands;
             command();
         };
-        Setup = std::make_unique<TSetupCommands>(Rig.World, *Rig.Session, Rig.Ini, *Rig.Section,
-                                                 Views, std::move(h));
+        Setup = std::make_unique<TSetupCommands>(Rig.World, Rig.Dialogs, *Rig.Session, Rig.Ini,
+                                                 *Rig.Section, Views, std::move(h));
     }
     void Choose(TPort port, const std::string& name) {
         const int entry = Rig.Entry(port, name);

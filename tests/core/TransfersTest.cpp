@@ -53,7 +53,7 @@ struct TRig {
             TTransferRecords{
                 World, Synth, Ini,
                 TUserBanks{Banks[0].get(), Banks[1].get(), Banks[2].get(), Banks[3].get()}, Rom,
-                Edit},
+                Edit, Dialogs},
             std::move(h));
         // The dumps awaited go to the transfers, as the session hands them on.
         Link.OnAwait = [this](ISynthLink::TReply reply) {
@@ -89,7 +89,7 @@ struct TRig {
 
     TTempDir Dir;
     TScriptedDialogs Dialogs;
-    TPatchWorld World{Dialogs};
+    TPatchWorld World;
     const TPatchContext& Ctx = World.Context();
     TRecordingSynthLink Link;
     TSynth Synth{Link};

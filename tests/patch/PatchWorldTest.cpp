@@ -7,7 +7,6 @@
 #include "DumpBuilder.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
-#include "QuietDialogs.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -23,14 +22,12 @@ const TModelClass Classes[] = {TModelClass::Unknown, TModelClass::Audity, TModel
 TEST(PatchWorld, AWorldOfAModelClassIsWholeAtOnce) {
     for (const TModelClass modelClass : Classes) {
         SCOPED_TRACE(static_cast<int>(modelClass));
-        TQuietDialogs dialogs;
-        const TPatchWorld world(dialogs, modelClass);
+        const TPatchWorld world(modelClass);
         const TPatchContext& ctx = world.Context();
         EXPECT_EQ(ctx.Sizes, TDumpSizes::ForModelClass(modelClass));
         EXPECT_EQ(ctx.BlankPatch, &world.Blank());
         EXPECT_EQ(ctx.Clipboard, &world.Clipboard());
         EXPECT_EQ(world.Clipboard().Count(), 0);
-        EXPECT_EQ(&ctx.Dialogs, &dialogs);
         EXPECT_FALSE(ctx.Creating);
         const TPatchData builtIn = BuiltInBlankDump(ctx.Sizes);
         const auto blank = world.Blank().Dump().Bytes();
@@ -43,8 +40,7 @@ TEST(PatchWorld, AWorldOfAModelClassIsWholeAtOnce) {
 }
 
 TEST(PatchWorld, AWorldBeforeIdentificationHasAClearedBlank) {
-    TQuietDialogs dialogs;
-    const TPatchWorld world(dialogs);
+    const TPatchWorld world;
     EXPECT_EQ(world.Context().Sizes, TDumpSizes());
     EXPECT_EQ(world.Blank().Name(), TPatchRec::PlaceholderName);
     EXPECT_FALSE(world.Blank().Dump().Framed(world.Context().Sizes));

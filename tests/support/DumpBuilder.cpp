@@ -8,7 +8,7 @@
 
 namespace velcora::test {
 
-TTestWorld::TTestWorld(TModelClass modelClass) : World(Dialogs, modelClass) {
+TTestWorld::TTestWorld(TModelClass modelClass) : World(modelClass) {
     TMadeDump blank;
     blank.Seed = 999;
     blank.Name = "---:Blank       ";

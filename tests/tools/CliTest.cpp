@@ -581,8 +581,7 @@ TEST_F(CliTest, ImportCreatesAndExtendsALibraryAndPrintsTheSummary) {
     ASSERT_EQ(
         Run({"import", lib, Dir.File("in/a.syx"), "--model", "Audity 2000", "--keep-duplicates"}),
         0);
-    TScriptedDialogs dialogs;
-    const TPatchWorld world(dialogs, TModelClass::Audity);
+    const TPatchWorld world(TModelClass::Audity);
     TPatchLib read(world.Context());
     ASSERT_TRUE(read.LoadBytes(ReadBytes(lib)).Ok);
     ASSERT_EQ(read.Count(), 2);
