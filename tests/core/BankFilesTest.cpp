@@ -136,6 +136,57 @@ TEST_F(BankFilesTest, ASaveCancelledChangesNeitherTheBankNorTheFileThere) {
     EXPECT_TRUE(Dialogs.ScriptDone());
 }
 
+TEST_F(BankFilesTest, ARefusedLoadIsToldInItsOwnBoxAndChangesNothing) {
+    TMadeDump notEmu;
+    notEmu.Emu = false;
+    WriteBytes(Rig.Dir.File("NotEmu.syx"), MakeDump(Rig.Ctx.Sizes, notEmu));
+    WriteBytes(Rig.Dir.File("Other.syx"),
+               MakeDumps(TDumpSizes::ForModelClass(TModelClass::Audity), 128));
+    WriteBytes(Rig.Dir.File("Empty.syx"), {});
+    auto cut = MakeDumps(Rig.Ctx.Sizes, 512, 900);
+    cut.resize(cut.size() - 10);
+    WriteBytes(Rig.Dir.File("Cut.syx"), cut);
+    using TCommand = void (TBankFiles::*)();
+    const struct {
+        const char* What;
+        TCommand Command;
+        std::string Title;
+        std::string File;
+        TMessageKind Kind;
+        std::string Text;
+    } cases[] = {
+        {"a bank file that cannot be opened", &TBankFiles::bbLoadBankClick, LoadBank, "Missing.syx",
+         TMessageKind::Warning, "Can't open Bank Sysex file."},
+        {"no E-mu dump", &TBankFiles::bbLoadBankClick, LoadBank, "NotEmu.syx", TMessageKind::Error,
+         "         Can't load file !\nDoes not appear to be an Proteus 2k\n      or Proteus type "
+         "sysex file."},
+        {"another synth's bank", &TBankFiles::bbLoadBankClick, LoadBank, "Other.syx",
+         TMessageKind::Warning,
+         "This file is for a different synth.\n   Can't load this file for connected synth."},
+        {"an empty file into the ROM bank", &TBankFiles::bbROMLoadBankClick, LoadBank, "Empty.syx",
+         TMessageKind::Warning, "This file is empty.\n   Nothing was loaded."},
+        {"an all-banks file cut short", &TBankFiles::bbLoadAllClick, LoadAll, "Cut.syx",
+         TMessageKind::Warning,
+         "This file ends in the middle of a preset.\n   Nothing was loaded."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EditAll();
+        Dialogs.ExpectOpen(c.Title, Rig.Dir.File(c.File));
+        Dialogs.ExpectMessage(c.Kind, c.Text);
+        (Rig.Files.*c.Command)();
+        EXPECT_TRUE(Dialogs.ScriptDone());
+        EXPECT_EQ(Marks(), std::vector<bool>(5, true));
+        for (int tab : {0, 1, 2, 3, Rom}) {
+            EXPECT_EQ(Rig.Name(tab, 0), "Edi:Ted         ") << tab;
+        }
+        EXPECT_EQ(Rig.Bank(1).FileName(), "");
+        EXPECT_EQ(Rig.Bank(Rom).FileName(), "");
+    }
+    // The all-banks file chosen is the one proposed next time, even one that was refused.
+    EXPECT_EQ(Rig.Ctx.AllBanksFile, Rig.Dir.File("Cut.syx"));
+}
+
 TEST_F(BankFilesTest, ALoadTakenBackBringsBackTheEditsItReplacedAndTheirMark) {
     EditAll();
     Dialogs.ExpectOpen(LoadBank, Rig.Dir.File("Bank.syx"));
@@ -291,6 +342,20 @@ TEST_F(BankFilesTest, TheRememberedFilesReloadIntoEmptiedBanks) {
     EXPECT_EQ(Rig.Bank(Rom).FileName(), Rig.Dir.File("Bank.syx"));
     EXPECT_EQ(Rig.Name(0, 0), Rig.W.Blank.Name());
     EXPECT_TRUE(Dialogs.Shown().empty());
+}
+
+TEST_F(BankFilesTest, ARememberedFileThatIsDamagedIsToldAndOneThatIsGoneIsNot) {
+    auto cut = MakeDumps(Rig.Ctx.Sizes, 128, 500);
+    cut.resize(cut.size() - 10);
+    WriteBytes(Rig.Dir.File("Cut.syx"), cut);
+    Rig.Section.Values["UserBank1"] = Rig.Dir.File("Gone.syx");
+    Rig.Section.Values["UserBank3"] = Rig.Dir.File("Cut.syx");
+    Rig.Files.ResetBanks();
+    Dialogs.ExpectMessage(TMessageKind::Warning,
+                          "This file ends in the middle of a preset.\n   Nothing was loaded.");
+    Rig.Files.LoadRememberedFiles();
+    EXPECT_TRUE(Dialogs.ScriptDone());
+    EXPECT_EQ(Rig.Name(3, 0), Rig.W.Blank.Name());
 }
 
 } // namespace

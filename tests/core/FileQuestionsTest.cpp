@@ -131,3 +131,27 @@ TEST(RefuseUnfitPatches, NamesThePatchesOrLetsTheSaveGoOn) {
     EXPECT_TRUE(RefuseUnfitPatches(dialogs, unfit));
     EXPECT_TRUE(dialogs.ScriptDone());
 }
+
+TEST(ShowLoadOutcome, ARefusalIsToldAsItsKindAndNothingElseIs) {
+    const struct {
+        const char* What;
+        TLoadOutcome Outcome;
+        bool Shown;
+        TMessageKind Kind;
+    } cases[] = {
+        {"loaded", TLoadOutcome::Loaded(), false, TMessageKind::Warning},
+        {"a file that is not there", TLoadOutcome{}, false, TMessageKind::Warning},
+        {"a warning", TLoadOutcome::Warning("Warned"), true, TMessageKind::Warning},
+        {"an error", TLoadOutcome::Refused("Refused"), true, TMessageKind::Error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TScriptedDialogs dialogs;
+        if (c.Shown) {
+            dialogs.ExpectMessage(c.Kind, c.Outcome.Message);
+        }
+        EXPECT_EQ(ShowLoadOutcome(dialogs, c.Outcome), c.Outcome.Ok);
+        EXPECT_TRUE(dialogs.ScriptDone());
+        EXPECT_EQ(dialogs.Shown().size(), c.Shown ? 1u : 0u);
+    }
+}

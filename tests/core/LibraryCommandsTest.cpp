@@ -9,6 +9,7 @@
 #include "RecordingView.h"
 #include "TempDir.h"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -362,6 +363,31 @@ TEST_F(LibraryCommandsTest, ACancelledSaveKeepsTheLibraryMarkedUnsaved) {
     Cmds.Save();
     EXPECT_TRUE(Lib.Modified());
     EXPECT_EQ(Lib.Caption(), "* : 4");
+}
+
+TEST_F(LibraryCommandsTest, ARefusedLoadIsToldAndLeavesTheLibrary) {
+    TTempDir dir;
+    WriteBytes(dir.File("empty.lib"), {});
+    const std::string missing = dir.File("missing.lib");
+    const struct {
+        std::string File;
+        std::string Text;
+    } cases[] = {
+        {dir.File("empty.lib"), "This file is empty.\n   Nothing was loaded."},
+        {missing, "Can't read the file\n" + missing + "\n\n" + std::strerror(ENOENT)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        Calls.clear();
+        W.Dialogs.ExpectOpen("Load Patch Library File", c.File);
+        W.Dialogs.ExpectMessage(TMessageKind::Warning, c.Text);
+        Cmds.Load();
+        EXPECT_TRUE(W.Dialogs.ScriptDone());
+        EXPECT_EQ(LibraryNames(),
+                  (std::vector<std::string>{"Pad:P0", "Bas:B1", "Pad:P2", "Led:L3"}));
+        EXPECT_EQ(Lib.FileName(), "");
+        EXPECT_EQ(Calls, std::vector<std::string>{"step Load Library"});
+    }
 }
 
 TEST_F(LibraryCommandsTest, SaveAndLoadGoThroughTheirDialogsAndTheHistory) {
