@@ -7,7 +7,7 @@
 #include "Midnam.h"
 #include "MidnamBanks.h"
 #include "PatchContext.h"
-#include "PatchMessages.h"
+#include "RecordMessages.h"
 #include "Workspace.h"
 #include "WorkspaceCommand.h"
 

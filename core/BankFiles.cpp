@@ -7,6 +7,7 @@
 #include "PatchMessages.h"
 #include "PatchWorld.h"
 #include "Patchbank.h"
+#include "RecordMessages.h"
 #include "SafeFile.h"
 #include "SectionSettings.h"
 #include "WorkFolders.h"

@@ -1,7 +1,7 @@
 #include "FileQuestions.h"
 
 #include "Dialogs.h"
-#include "PatchMessages.h"
+#include "RecordMessages.h"
 #include "SafeFile.h"
 
 namespace velcora {

@@ -4,9 +4,9 @@
 #include "Dialogs.h"
 #include "FileQuestions.h"
 #include "PatchContext.h"
-#include "PatchMessages.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
+#include "RecordMessages.h"
 #include "TransferGuard.h"
 #include "WorkspaceViews.h"
 

@@ -3,9 +3,9 @@
 #include "Dialogs.h"
 #include "LibraryFilter.h"
 #include "PatchContext.h"
-#include "PatchMessages.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
+#include "RecordMessages.h"
 #include "SelectionRules.h"
 #include "WorkspaceViews.h"
 

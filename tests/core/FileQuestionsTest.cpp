@@ -3,6 +3,7 @@
 #include "FileQuestions.h"
 
 #include "PatchMessages.h"
+#include "RecordMessages.h"
 #include "SafeFile.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"

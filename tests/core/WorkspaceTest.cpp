@@ -6,7 +6,7 @@
 #include "ByteStream.h"
 #include "DumpBuilder.h"
 #include "EndBanks.h"
-#include "PatchMessages.h"
+#include "RecordMessages.h"
 #include "RecordingView.h"
 #include "SafeFile.h"
 #include "SynthTexts.h"
