@@ -47,7 +47,7 @@ class TWorkspaceViews;
 /// The state of the whole run: the banks, the library, the program's own patches, the
 /// clipboard, the working folders, the run's flags and the synth record, with the settings
 /// file. It lives as long as the main window; creating it builds every record, as the main
-/// window's creation does. It composes the synth session and the transfers.
+/// window's creation does. It owns and wires the parts; its handlers call into them.
 class TWorkspace final {
 public:
     /// What a fetch receives: one dump into the edit buffer, or the dumps of a bank.
