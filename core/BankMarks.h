@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BankTabs.h"
 #include "EndBanks.h"
 
 #include <array>
@@ -27,9 +28,6 @@ struct TBankMarksHooks {
 /// clipboard and any other bank without a tab has no mark.
 class TBankMarks {
 public:
-    /// Index of the ROM bank's tab and mark.
-    static constexpr int RomTab = 4;
-
     explicit TBankMarks(TBankMarksHooks hooks) : FHooks(std::move(hooks)) {}
 
     void MarkDirty(const TPatchBank& bank);

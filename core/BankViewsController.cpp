@@ -11,6 +11,7 @@
 #include "WorkspaceViews.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velcora {
 
@@ -18,7 +19,7 @@ namespace {
 
 /// The focus view of a bank view: 1..4 the user banks' views, 5 the ROM view.
 int FocusViewOf(int view) {
-    return view == TBankViewsController::RomTab ? 5 : view + 1;
+    return view == RomTab ? 5 : view + 1;
 }
 
 bool ValidSlot(int slot) {
@@ -32,11 +33,11 @@ std::string RowName(const TPatchRec& patch) {
 
 } // namespace
 
-TBankViewsController::TBankViewsController(IBankViewsHost& host, TWorkspaceViews& windows,
+TBankViewsController::TBankViewsController(TBankViewsHooks hooks, TWorkspaceViews& windows,
                                            const TPatchContext& ctx, IDialogs& dialogs,
                                            const TOptionGroups& options,
                                            std::array<TPatchBank*, 5> views, TViewPress& press)
-    : FHost(host), FWindows(windows), FCtx(ctx), FDialogs(dialogs), FOptions(options),
+    : FHooks(std::move(hooks)), FWindows(windows), FCtx(ctx), FDialogs(dialogs), FOptions(options),
       FViews(views), FPress(press), FActionBank(&ActionBankOf(ctx.CurUserBank)) {}
 
 TPatchBank* TBankViewsController::ViewBank(int view) const {
@@ -48,14 +49,14 @@ TPatchBank& TBankViewsController::ActionBankOf(int view) const {
 }
 
 void TBankViewsController::AuditionSlot(TPatchBank& bank, int slot) {
-    if (selection::AuditionAllowed(FHost.Running())) {
-        FHost.Audition(bank.Slot(slot));
+    if (selection::AuditionAllowed(FHooks.Running())) {
+        FHooks.Audition(bank.Slot(slot));
     }
 }
 
 bool TBankViewsController::RefusedOnTransferBank(const TPatchBank& bank,
                                                  const std::string& warning) {
-    return velcora::RefusedOnTransferBank(FDialogs, FHost.TransferOn(bank), warning);
+    return velcora::RefusedOnTransferBank(FDialogs, FHooks.TransferOn(bank), warning);
 }
 
 void TBankViewsController::MouseDown(int view, TMouseButton button, TShiftState shift, int slot) {
@@ -100,7 +101,7 @@ void TBankViewsController::Click(int view) {
         return;
     }
     const int slot = FPressSlot;
-    FHost.LeaveLibrary();
+    FHooks.LeaveLibrary();
     for (int other = 0; other <= RomTab; ++other) {
         if (other != view) {
             ViewBank(other)->DeselectAllAndRepaint();
@@ -127,14 +128,14 @@ void TBankViewsController::Click(int view) {
     }
     bank->CountSelected();
     bank->ShowNames();
-    FHost.UpdateSelectionButtons();
+    FHooks.UpdateSelectionButtons();
 }
 
 void TBankViewsController::DoubleClick(int view, int slot) {
     if (ViewBank(view) == nullptr || !ValidSlot(slot)) {
         return;
     }
-    FHost.ForgetRomFetch();
+    FHooks.ForgetRomFetch();
     TPatchBank& bank = ActionBankOf(view);
     AuditionSlot(bank, slot);
     bank.Slot(slot).SetSelected(true);
@@ -159,7 +160,7 @@ bool TBankViewsController::KeyDown(int view, int key, TShiftState shift, int slo
         bank.DeselectAll();
         bank.Slot(next).SetSelected(true);
         // A transfer walks the list of its bank: rebuilt now, it would end the transfer early.
-        if (FHost.TransferOn(bank)) {
+        if (FHooks.TransferOn(bank)) {
             bank.CountSelected();
         } else {
             bank.BuildSelection(true);
@@ -184,17 +185,17 @@ bool TBankViewsController::KeyDown(int view, int key, TShiftState shift, int slo
     case selection::TCommand::Load:
         // The file commands' buttons are disabled while a transfer runs: a bank loaded or
         // saved under it would be marked saved while the transfer goes on changing it.
-        if (FHost.Running() != TRunning::Transfer) {
-            FHost.LoadBank();
+        if (FHooks.Running() != TRunning::Transfer) {
+            FHooks.LoadBank();
         }
         return true;
     case selection::TCommand::Save:
-        if (FHost.Running() != TRunning::Transfer) {
-            FHost.SaveBank();
+        if (FHooks.Running() != TRunning::Transfer) {
+            FHooks.SaveBank();
         }
         return true;
     case selection::TCommand::History:
-        FHost.HistoryKey(key, shift);
+        FHooks.HistoryKey(key, shift);
         return true;
     case selection::TCommand::None:
         return false;
@@ -209,7 +210,7 @@ void TBankViewsController::EditClick() {
     }
     FRenameShowing = true;
     FWindows.BankPanel().ShowRenameBox();
-    FHost.MarkDirty(*FRenameBank);
+    FHooks.MarkDirty(*FRenameBank);
 }
 
 void TBankViewsController::CopyClick() {
@@ -222,8 +223,8 @@ void TBankViewsController::PasteClick() {
         return;
     }
     FActionBank->Paste(FOptions.InsertMode == 0 ? TInsertMode::Overwrite : TInsertMode::Pushdown);
-    FHost.MarkDirty(*FActionBank);
-    FHost.CommitUndoStep("Paste");
+    FHooks.MarkDirty(*FActionBank);
+    FHooks.CommitUndoStep("Paste");
 }
 
 void TBankViewsController::DeleteClick() {
@@ -233,8 +234,8 @@ void TBankViewsController::DeleteClick() {
     }
     FActionBank->DeleteSelected(FOptions.DeleteMode == 0 ? TDeleteMode::PutBlank
                                                          : TDeleteMode::PullUp);
-    FHost.MarkDirty(*FActionBank);
-    FHost.CommitUndoStep("Delete");
+    FHooks.MarkDirty(*FActionBank);
+    FHooks.CommitUndoStep("Delete");
 }
 
 void TBankViewsController::SwapClick() {
@@ -245,8 +246,8 @@ void TBankViewsController::SwapClick() {
     if (!FActionBank->SwapTwo()) {
         FDialogs.MessageBox(TMessageKind::Error, msg::SwapTwoInBank, TButtons::Ok);
     }
-    FHost.MarkDirty(*FActionBank);
-    FHost.CommitUndoStep("Swap");
+    FHooks.MarkDirty(*FActionBank);
+    FHooks.CommitUndoStep("Swap");
 }
 
 std::string TBankViewsController::EditKeyUp(const std::string& text, int key) {
@@ -280,7 +281,7 @@ std::string TBankViewsController::EditKeyUp(const std::string& text, int key) {
         FRenameBank->Slot(FRenameSlot).SetName(shown, FCtx.Sizes);
         FRenameBank->ShowName(FRenameSlot);
     }
-    FHost.CommitUndoStep("Rename");
+    FHooks.CommitUndoStep("Rename");
     return shown;
 }
 
@@ -323,6 +324,13 @@ void TBankViewsController::DeselectAll() {
     for (TPatchBank* bank : FViews) {
         bank->DeselectAllAndRepaint();
     }
+}
+
+void TBankViewsController::FillStatus(TWorkspaceStatus& s) const {
+    s.Tab = FTab;
+    s.ActionBank = FActionBank->BankNumber();
+    s.FocusView = FFocusView;
+    s.RenameBoxShowing = FRenameShowing;
 }
 
 } // namespace velcora

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "BankTabs.h"
 #include "ViewInput.h"
 #include "ViewPress.h"
 #include "WorkspaceStatus.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace velcora {
@@ -16,30 +18,29 @@ class TPatchBank;
 class TPatchRec;
 struct TPatchContext;
 
-/// What the bank views' controller asks of the rest of the run.
-class IBankViewsHost {
-public:
-    virtual ~IBankViewsHost() = default;
+/// What the bank views' controller reaches of the rest of the run. The workspace wires every
+/// entry.
+struct TBankViewsHooks {
     /// The long job under way.
-    virtual TRunning Running() const = 0;
+    std::function<TRunning()> Running;
     /// Whether a transfer is walking the bank's list of slots.
-    virtual bool TransferOn(const TPatchBank& bank) const = 0;
+    std::function<bool(const TPatchBank& bank)> TransferOn;
     /// Sounds a copy of the patch on the synth's edit buffer (the controller decided it may).
-    virtual void Audition(const TPatchRec& patch) = 0;
+    std::function<void(const TPatchRec& patch)> Audition;
     /// A double click outside a transfer: no ROM fetch is left to continue.
-    virtual void ForgetRomFetch() = 0;
+    std::function<void()> ForgetRomFetch;
     /// A click in a bank view: the library's marks go, and Mix and Morph with them.
-    virtual void LeaveLibrary() = 0;
-    virtual void MarkDirty(const TPatchBank& bank) = 0;
+    std::function<void()> LeaveLibrary;
+    std::function<void(const TPatchBank& bank)> MarkDirty;
     /// Records what the command changed as one step of the history.
-    virtual void CommitUndoStep(const std::string& label) = 0;
+    std::function<void(const std::string& label)> CommitUndoStep;
     /// Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y.
-    virtual void HistoryKey(int key, TShiftState shift) = 0;
+    std::function<void(int key, TShiftState shift)> HistoryKey;
     /// The bank panel's Load and Save of the current user bank.
-    virtual void LoadBank() = 0;
-    virtual void SaveBank() = 0;
+    std::function<void()> LoadBank;
+    std::function<void()> SaveBank;
     /// The selection-dependent commands follow the marks.
-    virtual void UpdateSelectionButtons() = 0;
+    std::function<void()> UpdateSelectionButtons;
 };
 
 /// The five bank views (the four user banks' and the ROM bank's): selection by mouse and
@@ -49,16 +50,19 @@ public:
 /// title row or a place outside the rows.
 class TBankViewsController {
 public:
-    static constexpr int RomTab = 4;
     /// The focus view of the library grid (1..4 the user views, 5 the ROM view).
     static constexpr int LibraryFocus = 0;
 
     /// windows: where the bank panel is shown. views: the user banks 0..3, then the ROM
     /// bank. press: shared with the library grid.
-    TBankViewsController(IBankViewsHost& host, TWorkspaceViews& windows, const TPatchContext& ctx,
+    TBankViewsController(TBankViewsHooks hooks, TWorkspaceViews& windows, const TPatchContext& ctx,
                          IDialogs& dialogs, const TOptionGroups& options,
                          std::array<TPatchBank*, 5> views, TViewPress& press);
 
+    // An audition (a right press on an unselected slot, a double click, Up and Down) sends
+    // nothing while a transfer runs: a dump into the synth's edit buffer would cross the
+    // replies awaited, and a ROM fetch through the edit buffer would read it back as a ROM
+    // preset. The selection still changes as without a transfer.
     /// A mouse press; the right button auditions an unselected slot or opens the bank menu
     /// over a selected one.
     void MouseDown(int view, TMouseButton button, TShiftState shift, int slot);
@@ -66,20 +70,31 @@ public:
     /// Nothing when no press in a view came before it (a keyboard move's click).
     void Click(int view);
     void DoubleClick(int view, int slot);
-    /// A key in a view whose current row shows slot; true when it was a command.
+    /// A key in a view whose current row shows slot. True when the key was a command of the
+    /// program (Delete and the Ctrl shortcuts). Up and Down answer false: they are the view's
+    /// own keys, which still moves its current row. Ctrl+L, Ctrl+O and Ctrl+S do nothing while
+    /// a transfer runs, as their buttons are disabled then.
     bool KeyDown(int view, int key, TShiftState shift, int slot);
-    /// The menu key: the bank menu over slot, which is first selected when it is not.
+    /// The menu key (or Shift+F10) in a view whose current row shows slot: the bank menu
+    /// opens over that slot as for a right press on it; an unselected slot is first selected
+    /// as a plain click selects it.
     void MenuKey(int view, int slot);
 
     // The popup menu.
+    /// Shows the rename box prepared by the last right press on a selected slot.
     void EditClick();
     void CopyClick();
     void PasteClick();
     void DeleteClick();
+    /// Refused with a warning while a transfer runs on the bank acted on: the swap rebuilds
+    /// the bank's list of slots, which the transfer walks.
     void SwapClick();
-    /// A key released in the rename box holding text; returns the text the box must show.
+    /// A key released in the rename box holding text, one byte per character as names are
+    /// held (Windows-1252); returns the text the box must show. Enter renames the slot the
+    /// box was prepared for and hides the box; Escape hides it without renaming.
     std::string EditKeyUp(const std::string& text, int key);
-    /// Hides the rename box without renaming.
+    /// Hides the rename box without renaming: the row it covered moved away from under it (a
+    /// tab change, a scroll, a resize), so Enter would rename a patch no longer in sight.
     void CloseRenameBox();
 
     /// The tab shown: 0..3 a user bank (already made the current one), RomTab the ROM bank.
@@ -95,6 +110,8 @@ public:
     /// The bank the popup and keyboard commands act on.
     const TPatchBank& ActionBank() const { return *FActionBank; }
     bool RenameBoxShowing() const { return FRenameShowing; }
+    /// The tab, the action bank, the focus view and the rename box.
+    void FillStatus(TWorkspaceStatus& s) const;
 
     /// What a command refused on the bank a transfer walks says.
     static inline const std::string SwapDuringTransfer =
@@ -119,7 +136,7 @@ private:
     /// Shows the warning and answers true when a transfer walks the bank.
     bool RefusedOnTransferBank(const TPatchBank& bank, const std::string& warning);
 
-    IBankViewsHost& FHost;
+    TBankViewsHooks FHooks;
     TWorkspaceViews& FWindows;
     const TPatchContext& FCtx;
     IDialogs& FDialogs;

@@ -81,6 +81,11 @@ public:
 
     std::string UndoText() const { return FUndo.UndoText(); }
     std::string RedoText() const { return FUndo.RedoText(); }
+    /// What Undo and Redo would act on.
+    void FillStatus(TWorkspaceStatus& s) const {
+        s.UndoText = UndoText();
+        s.RedoText = RedoText();
+    }
     /// How many steps the history keeps; older ones are forgotten.
     int UndoLimit() const { return FUndo.Limit(); }
     /// Bytes of patch contents the history holds (each shared snapshot once).

@@ -9,9 +9,12 @@
 #include "Patchrec.h"
 #include "PresetNumber.h"
 #include "RecordMessages.h"
+#include "SafeFile.h"
 #include "Synth.h"
 #include "SysexMessages.h"
 #include "WorkspaceViews.h"
+
+#include <filesystem>
 
 namespace velcora {
 
@@ -129,6 +132,20 @@ void TEditBufferCommands::SendClick() {
 
 void TEditBufferCommands::ShowName() {
     FViews.MainWindow().ShowEditBufferName(FEditPatch.TypePart(), FEditPatch.NamePart());
+}
+
+void TEditBufferCommands::ChooseStartFile(const std::string& patchesDir) {
+    // The program's own folder may be read-only or have no Patches folder: the work
+    // folder's is the fallback.
+    const std::string editFile = FSection.ReadString("EditFile", "");
+    std::error_code error;
+    if (!editFile.empty() &&
+        std::filesystem::is_directory(std::filesystem::path(editFile).parent_path(), error)) {
+        FSynth.FileNames[TSynth::EditFile] = editFile;
+    } else {
+        const std::string patchFile = FSection.ReadString("PatchFile", "Patch.syx");
+        FSynth.FileNames[TSynth::EditFile] = patchesDir + FileNameOnly(patchFile);
+    }
 }
 
 void TEditBufferCommands::Audition(const TPatchRec& patch) {

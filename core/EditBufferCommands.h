@@ -74,6 +74,9 @@ public:
     void SendClick();
     /// Shows the edit-buffer patch's category and name in the two name fields.
     void ShowName();
+    /// Where the edit-buffer dialogs start in a new workspace: the file last loaded or saved
+    /// while its folder is there, else the synth's patch file in patchesDir.
+    void ChooseStartFile(const std::string& patchesDir);
     /// The 16-character name the two fields give: the category padded or cut to three
     /// characters, ":", the name, spaces.
     static std::string ComposeName(const std::string& category, const std::string& name);

@@ -77,7 +77,7 @@ bool TImportRun::SkipDuplicates() const {
     return FIni.ReadInteger(ImportSection, SkipDuplicatesKey, 1) != 0;
 }
 
-void TImportRun::Status(TWorkspaceStatus& s) const {
+void TImportRun::FillStatus(TWorkspaceStatus& s) const {
     s.ImportRunning = FHooks.Running() == TRunning::Import;
     s.ImportSkipDuplicates = SkipDuplicates();
 }

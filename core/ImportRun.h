@@ -72,7 +72,7 @@ public:
     /// Stops before the next file and ends the import: what was added stays.
     void Cancel();
     /// Whether an import is under way, and the option, as the windows read them.
-    void Status(TWorkspaceStatus& s) const;
+    void FillStatus(TWorkspaceStatus& s) const;
     const QTimer& Timer() const { return FTimer; }
 
 private:

@@ -250,4 +250,15 @@ void TLibraryCommands::ShowMixMorph() {
     SetMixMorph(FMixOn, FMorphOn);
 }
 
+void TLibraryCommands::FillStatus(TWorkspaceStatus& s) const {
+    const bool idle = FHooks.Running() == TRunning::None;
+    s.MixEnabled = idle && FMixOn;
+    s.MorphEnabled = idle && FMorphOn;
+    s.GridEditorShowing = FGrid.EditorShowing();
+    s.LibSortColumn = FGrid.SortColumn();
+    s.LibSortDescending = FGrid.SortDescending();
+    s.LibFilter = FFilter.Text();
+    s.LibVisibleCount = FFilter.VisibleCount();
+}
+
 } // namespace velcora

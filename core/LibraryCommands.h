@@ -130,6 +130,9 @@ public:
     bool MixOn() const { return FMixOn; }
     bool MorphOn() const { return FMorphOn; }
 
+    /// Mix and Morph (both off while a job runs), the grid's editor and sort, the filter.
+    void FillStatus(TWorkspaceStatus& s) const;
+
     /// The grid's mouse, keys, menu and cell editor.
     TLibraryGridController& Grid() { return FGrid; }
     const TLibraryGridController& Grid() const { return FGrid; }

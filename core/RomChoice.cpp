@@ -86,4 +86,10 @@ std::optional<TRomChoice::TRomBankOrigin> TRomChoice::Origin() const {
     return FOrigin;
 }
 
+void TRomChoice::FillStatus(TWorkspaceStatus& s) const {
+    s.LoadMethod = FLoadMethod;
+    s.RomIndex = FRomIndex;
+    s.RomBankListIndex = FRomBankListIndex;
+}
+
 } // namespace velcora

@@ -2,6 +2,7 @@
 
 #include "LoadMethod.h"
 #include "Patchbank.h"
+#include "WorkspaceStatus.h"
 
 #include <array>
 #include <cstdint>
@@ -87,6 +88,8 @@ public:
     int RomIndex() const { return FRomIndex; }
     int RomBankListIndex() const { return FRomBankListIndex; }
     TLoadMethod LoadMethod() const { return FLoadMethod; }
+    /// The fetch method and the two lists' choices.
+    void FillStatus(TWorkspaceStatus& s) const;
 
 private:
     TWorkspaceViews& FViews;

@@ -89,6 +89,7 @@ public:
     void ShowChosenBlank();
     /// The name the setup dialog shows for the blank file.
     const std::string& BlankName() const { return FBlankName; }
+    void FillStatus(TWorkspaceStatus& s) const { s.BlankName = FBlankName; }
 
     // The pauses and the send mode, written to the synth's section only once a synth has
     // been identified.

@@ -319,6 +319,19 @@ TPortStatus TSynthSession::PortStatus(TPort port) const {
     return ps;
 }
 
+void TSynthSession::FillStatus(TWorkspaceStatus& s) const {
+    s.SynthFound = FSynthFound;
+    s.AwaitingSynthDetails = FExpectHwConfig || FExpectChannel;
+    s.OutputPending = OutputPending();
+    s.SynthInput = PortStatus(TPort::SynthInput);
+    s.SynthOutput = PortStatus(TPort::SynthOutput);
+    s.KbdInput = PortStatus(TPort::KbdInput);
+    s.TimeBetweenSysex = FSynth.TimeBetweenSysex;
+    s.TimeBetweenPatches = FSynth.TimeBetweenPatches;
+    s.CheckedSends = FSynth.CheckedSends;
+    s.EditFile = FSynth.FileNames[TSynth::EditFile];
+}
+
 size_t TSynthSession::OutputPending() const {
     return FMidiPCToSynth ? FMidiPCToSynth->PendingBuffers() : 0;
 }

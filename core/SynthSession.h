@@ -84,6 +84,10 @@ public:
     bool ChooseOutput(int entry);
     /// Writes the chosen devices' names; nothing when choices are not remembered.
     void WriteDeviceChoices();
+    /// Whether a device chosen in a port's list is written to the settings file at once (on
+    /// by default, as the setup dialog remembers its choices). A run that picks its ports
+    /// for itself alone, the command-line program's, turns it off and so leaves the devices
+    /// the setup dialog saved as they were.
     void SetRememberDevices(bool remember) { FRememberDevices = remember; }
     /// One port as the setup dialog's list shows it.
     TPortStatus PortStatus(TPort port) const;
@@ -119,6 +123,9 @@ public:
     bool ExpectIdentity() const { return FExpectIdentity; }
     bool ExpectHwConfig() const { return FExpectHwConfig; }
     bool ExpectChannel() const { return FExpectChannel; }
+
+    /// The synth's state, its ports and what its record holds of the setup dialog's choices.
+    void FillStatus(TWorkspaceStatus& s) const;
 
     /// The ports, as tests read them.
     const TMidiInput* SynthInput() const { return FMidiSynthToPC.get(); }

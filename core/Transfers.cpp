@@ -71,6 +71,13 @@ bool TTransfers::TransferOn(const TPatchBank& bank) const {
     return FRunning == TRunning::Transfer && FXferBank == &bank;
 }
 
+void TTransfers::FillStatus(TWorkspaceStatus& s) const {
+    s.AwaitingDump = FExpectDump;
+    s.Running = FRunning;
+    s.TransferRunning = FRunning == TRunning::Transfer;
+    s.RomListsEnabled = !FRomXfer;
+}
+
 bool TTransfers::TransferRefused() {
     if (FRunning == TRunning::Import) {
         FDialogs.MessageBox(TMessageKind::Warning, TransferDuringImport, TButtons::Ok);

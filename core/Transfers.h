@@ -97,6 +97,11 @@ public:
     void ImportEnded() { FRunning = TRunning::None; }
     /// Whether a transfer is walking the bank's list of slots.
     bool TransferOn(const TPatchBank& bank) const;
+    /// Whether a fetch into the current user bank runs: the bank must not change under it.
+    /// Sends and ROM fetches keep their own bank.
+    bool FetchingUserBank() const {
+        return FRunning == TRunning::Transfer && !FSending && !FRomXfer;
+    }
     /// Whether a transfer must not start now: another job runs. An import says so in a
     /// warning; a transfer running already is refused without one (its buttons are disabled).
     bool TransferRefused();
@@ -161,6 +166,8 @@ public:
     const QTimer& BankTimer() const { return FBankTimer; }
     const QTimer& TimedOut() const { return FTimedOut; }
     const QTimer& SendTimer() const { return FSendTimer; }
+    /// The job under way, the dump awaited and whether the ROM lists may change.
+    void FillStatus(TWorkspaceStatus& s) const;
     /// Stops the time-out: nothing may come in any more (the run is closing).
     void StopTimeOut() { FTimedOut.stop(); }
 

@@ -2,14 +2,8 @@
 
 #include "Dialogs.h"
 #include "FileQuestions.h"
-#include "Midiin.h"
-#include "Midiout.h"
 #include "SafeFile.h"
 #include "WorkspaceViews.h"
-
-#include <chrono>
-#include <filesystem>
-#include <thread>
 
 namespace velcora {
 
@@ -23,8 +17,6 @@ TWorkspace::TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::str
     if (!FStartDir.empty() && FStartDir.back() != '/') {
         FStartDir.push_back('/');
     }
-    FOptions = TOptionGroups::Read(FIni);
-
     FEditPatch = std::make_unique<TPatchRec>();
     FLib = std::make_unique<TPatchLib>(FCtx);
     FImportRun = std::make_unique<TImportRun>(FCtx, FDialogs, *FLib, FIni, FViews, ImportHooks());
@@ -34,6 +26,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::str
     }
     FRomBank = std::make_unique<TPatchBank>(FCtx, TPatchBank::RomBankNumber, "ROM", true);
     FWorld.SetSettings(&FSection);
+    MakeBankCommands();
     FLibrary = std::make_unique<TLibraryCommands>(
         TLibraryRecords{FCtx, *FLib, UserBanks(), *FRomBank, *FEditPatch, FDialogs}, FViews,
         FViewPress, LibraryHooks());
@@ -43,7 +36,7 @@ TWorkspace::TWorkspace(IDialogs& dialogs, TWorkspaceViews& views, const std::str
         TTransferRecords{FWorld, FSynth, FIni, UserBanks(), *FRomBank, *FEditPatch, FDialogs},
         TransferHooks());
     MakeEditBufferAndRomChoice();
-    ShowRomBankLabel(FileNameOnly(FRomBank->FileName()));
+    FRomChoice->ShowLabel(FileNameOnly(FRomBank->FileName()));
     FWorld.SetCreating(false);
     ClearUndoHistory();
 }
@@ -77,19 +70,21 @@ TLibraryHooks TWorkspace::LibraryHooks() {
     TLibraryHooks h;
     h.Running = [this] { return Running(); };
     h.RomTabShowing = [this] { return FBankViews->Tab() == RomTab; };
-    h.UserToLibMarkedOnly = [this] { return FOptions.UserToLib == 1; };
+    h.UserToLibMarkedOnly = [this] { return Options().UserToLib == 1; };
     h.TransferOn = [this](const TPatchBank& bank) { return TransferOn(bank); };
     h.MarkDirty = [this](const TPatchBank& bank) { MarkDirty(bank); };
     h.CommitUndoStep = [this](const std::string& label) { CommitUndoStep(label); };
-    h.AbsorbUndoState = [this] { AbsorbUndoState(); };
-    h.Audition = [this](const TPatchRec& patch) { RunGuarded([&] { AuditionCopy(patch); }); };
+    h.AbsorbUndoState = [this] { FHistory->AbsorbUndoState(); };
+    h.Audition = [this](const TPatchRec& patch) {
+        RunGuarded([&] { FEditBuffer->Audition(patch); });
+    };
     h.ForgetRomFetch = [this] { FTransfers->ForgetRomGet(); };
     h.LeaveBanks = [this] {
         FBankViews->DeselectAll();
         UpdateSelectionButtons();
         FBankViews->FocusLibrary();
     };
-    h.HistoryKey = [this](int key, TShiftState shift) { HistoryKey(key, shift); };
+    h.HistoryKey = [this](int key, TShiftState shift) { FHistory->HistoryKey(key, shift); };
     return h;
 }
 
@@ -115,7 +110,7 @@ void TWorkspace::MakeEditBufferAndRomChoice() {
     FEditBuffer = std::make_unique<TEditBufferCommands>(FViews, FCtx, FDialogs, FSynth, FSection,
                                                         *FEditPatch, std::move(edit));
     TRomChoiceHooks rom;
-    rom.TransferRefused = [this] { return TransferRefused(); };
+    rom.TransferRefused = [this] { return FTransfers->TransferRefused(); };
     rom.ChooseRomBank = [this](int bankNo) { FTransfers->ChooseRomBank(bankNo); };
     rom.PrepareRomGet = [this](int romIndex, int bankNo, bool viaEditBuffer) {
         FTransfers->PrepareRomGet(romIndex, bankNo, viaEditBuffer);
@@ -148,18 +143,8 @@ void TWorkspace::ReloadWorkspace() {
     FLib->NewLibrary();
     FEditPatch->Dump().Clear();
 
-    // The edit-buffer dialogs start where the person last loaded or saved an edit buffer,
-    // while that folder is there; else in the synth's Patches work folder, since the
-    // program's own folder may be read-only or have no Patches folder.
-    const std::string editFile = FSection.ReadString("EditFile", "");
-    std::error_code error;
-    if (!editFile.empty() &&
-        std::filesystem::is_directory(std::filesystem::path(editFile).parent_path(), error)) {
-        FSynth.FileNames[TSynth::EditFile] = editFile;
-    } else {
-        const std::string patchFile = FSection.ReadString("PatchFile", "Patch.syx");
-        FSynth.FileNames[TSynth::EditFile] = FFolders.PatchesDir + FileNameOnly(patchFile);
-    }
+    // The edit-buffer dialogs start where the person last loaded or saved an edit buffer.
+    FEditBuffer->ChooseStartFile(FFolders.PatchesDir);
     const std::array<std::string, 5> bankFiles = FBankFiles->LoadRememberedFiles();
     for (int n = 0; n < 4; ++n) {
         FSynth.FileNames[static_cast<size_t>(n)] = bankFiles[static_cast<size_t>(n)];
@@ -177,28 +162,13 @@ void TWorkspace::ReloadWorkspace() {
 }
 
 bool TWorkspace::FormClose() {
-    // A send stopped half-way without a word, or a bank half-fetched backed up as if whole,
-    // would betray the person: the job is cancelled the normal way first, after asking.
-    if (Running() != TRunning::None) {
-        const std::string& question =
-            Running() == TRunning::Transfer ? CloseDuringTransfer : CloseDuringImport;
-        if (FDialogs.MessageBox(TMessageKind::Confirmation, question, TButtons::YesNo) !=
-            TAnswer::Yes) {
-            return false;
-        }
-        if (Running() != TRunning::None) {
-            bbCancelGetClick();
-        }
-        // What the cancel stopped may still answer: nothing may come in once closing.
-        FTransfers->StopTimeOut();
-    }
-    const TAnswer answer =
-        FDialogs.MessageBox(TMessageKind::Confirmation, ClosePrompt(Dirty()), TButtons::YesNo);
-    if (answer != TAnswer::Yes) {
-        return false;
-    }
-    FBankFiles->WriteEndBackups();
-    return true;
+    TRunCloseHooks h;
+    h.Running = [this] { return Running(); };
+    h.Cancel = [this] { bbCancelGetClick(); };
+    h.StopTimeOut = [this] { FTransfers->StopTimeOut(); };
+    h.Dirty = [this] { return Dirty(); };
+    h.WriteEndBackups = [this] { FBankFiles->WriteEndBackups(); };
+    return CloseRun(FDialogs, h);
 }
 
 TBankMarksHooks TWorkspace::BankMarksHooks() {
@@ -222,7 +192,7 @@ void TWorkspace::MakeBankParts() {
         FLibrary->Grid().CloseEditor();
     };
     history.RomBankLabel = [this] { return FRomChoice->Label(); };
-    history.ShowRomBankLabel = [this](const std::string& text) { ShowRomBankLabel(text); };
+    history.ShowRomBankLabel = [this](const std::string& text) { FRomChoice->ShowLabel(text); };
     history.ReapplyLibraryFilter = [this] { FLibrary->ReapplyFilter(); };
     history.UpdateSelectionButtons = [this] { UpdateSelectionButtons(); };
     history.Changed = [this] { FViews.Changed(); };
@@ -231,10 +201,10 @@ void TWorkspace::MakeBankParts() {
 
     TBankFileHooks files;
     files.CommitUndoStep = [this](const std::string& label) { CommitUndoStep(label); };
-    files.AbsorbUndoState = [this] { AbsorbUndoState(); };
+    files.AbsorbUndoState = [this] { FHistory->AbsorbUndoState(); };
     files.ClearUndoHistory = [this] { ClearUndoHistory(); };
-    files.SelectRxView = [this](int bankNumber) { SelectRxView(bankNumber); };
-    files.ShowRomBankLabel = [this](const std::string& text) { ShowRomBankLabel(text); };
+    files.SelectRxView = [this](int bankNumber) { FTransfers->SelectRxView(bankNumber); };
+    files.ShowRomBankLabel = [this](const std::string& text) { FRomChoice->ShowLabel(text); };
     files.HalfFetched = [this](int bankNumber) { return FTransfers->HalfFetched(bankNumber); };
     files.SetHalfFetched = [this](int bankNumber, bool half) {
         FTransfers->SetHalfFetched(bankNumber, half);
@@ -244,45 +214,132 @@ void TWorkspace::MakeBankParts() {
         std::move(files));
 }
 
-void TWorkspace::SelectRxView(int bankNumber) {
-    FTransfers->SelectRxView(bankNumber);
+void TWorkspace::MakeBankCommands() {
+    TBankCommandHooks h;
+    h.Running = [this] { return Running(); };
+    h.TransferOn = [this](const TPatchBank& bank) { return TransferOn(bank); };
+    h.TransferRefused = [this] { return FTransfers->TransferRefused(); };
+    h.FetchingUserBank = [this] { return FTransfers->FetchingUserBank(); };
+    h.StartGet = [this](TPatchBank& bank, bool onlyMarked) { StartGet(bank, onlyMarked); };
+    h.StartSend = [this](TPatchBank& bank, bool onlyMarked) { StartSend(bank, onlyMarked); };
+    h.CancelTransfer = [this] { FTransfers->Cancel(); };
+    h.CancelImport = [this] { FImportRun->Cancel(); };
+    h.MarkDirty = [this](const TPatchBank& bank) { MarkDirty(bank); };
+    h.CommitUndoStep = [this](const std::string& label) { CommitUndoStep(label); };
+    h.ShowTab = [this](int tab) { FBankViews->ShowTab(tab); };
+    h.RestoreFocus = [this] { FViews.MainWindow().RestoreFocus(FBankViews->FocusView()); };
+    h.EnableCommands = [this] { EnableCommands(); };
+    FBankCommands = std::make_unique<TBankCommands>(
+        TBankCommandRecords{FWorld, FIni, FSynth, UserBanks(), FDialogs}, std::move(h));
+}
+
+void TWorkspace::MakeBankViews() {
+    TBankViewsHooks h;
+    h.Running = [this] { return Running(); };
+    h.TransferOn = [this](const TPatchBank& bank) { return TransferOn(bank); };
+    h.Audition = [this](const TPatchRec& patch) {
+        RunGuarded([&] { FEditBuffer->Audition(patch); });
+    };
+    h.ForgetRomFetch = [this] { FTransfers->ForgetRomGet(); };
+    h.LeaveLibrary = [this] {
+        FLib->DeselectAllAndRepaint();
+        FLibrary->SetMixMorph(false, false);
+    };
+    h.MarkDirty = [this](const TPatchBank& bank) { MarkDirty(bank); };
+    h.CommitUndoStep = [this](const std::string& label) { CommitUndoStep(label); };
+    h.HistoryKey = [this](int key, TShiftState shift) { FHistory->HistoryKey(key, shift); };
+    h.LoadBank = [this] { bbLoadBankClick(); };
+    h.SaveBank = [this] { bbSaveBankClick(); };
+    h.UpdateSelectionButtons = [this] { UpdateSelectionButtons(); };
+    FBankViews = std::make_unique<TBankViewsController>(
+        std::move(h), FViews, FCtx, FDialogs, Options(),
+        std::array<TPatchBank*, 5>{FUserBank[0].get(), FUserBank[1].get(), FUserBank[2].get(),
+                                   FUserBank[3].get(), FRomBank.get()},
+        FViewPress);
+}
+
+TSessionHooks TWorkspace::SessionHooks() {
+    TSessionHooks h;
+    h.OfferHandshake = [this](std::span<const uint8_t> m) {
+        return FTransfers->HandleHandshake(m);
+    };
+    h.AwaitingDump = [this] { return FTransfers->AwaitingDump(); };
+    h.OfferDump = [this](std::span<uint8_t> m) { return FTransfers->HandlePresetDump(m); };
+    h.OfferCancel = [this](std::span<const uint8_t> m) { return FTransfers->HandleCancel(m); };
+    h.AwaitDump = [this](bool editBuffer) { FTransfers->AwaitDump(editBuffer); };
+    h.Identity = [this](std::span<const uint8_t> m) { return FIdent->HandleIdentity(m); };
+    h.HwConfig = [this](std::span<const uint8_t> m) { return FIdent->HandleHwConfig(m); };
+    h.FlushAudition = [this] { FEditBuffer->FlushAudition(); };
+    h.Guarded = [this](const std::function<void()>& handler) { RunGuarded(handler); };
+    return h;
+}
+
+TTransferHooks TWorkspace::TransferHooks() {
+    TTransferHooks h;
+    h.ShowProgress = [this](bool visible, int maximum, int position) {
+        FViews.MainWindow().ShowProgress(visible, maximum, position);
+    };
+    h.ShowCursor = [this](int bankNumber, int slot) {
+        FViews.BankPanel().ShowCursor(bankNumber, slot);
+    };
+    h.SetCaption = [this](const std::string& caption) { FViews.MainWindow().SetCaption(caption); };
+    h.EnableCommands = [this] { EnableCommands(); };
+    h.ShowMixAndMorph = [this] { FLibrary->ShowMixMorph(); };
+    h.ShowEditBufferName = [this] { ShowEditBufferName(); };
+    h.ReopenSynthInput = [this] { ReopenSynthInput(); };
+    h.SynthChannel = [this] { return FSession.Channel(); };
+    h.Dispatching = [this] { return FSession.Dispatching(); };
+    h.FetchEnded = [this] { CommitUndoStep("Fetch Bank"); };
+    h.SendEnded = [this] { FHistory->AbsorbUndoState(); };
+    h.RomBankFetched = [this] { FRomChoice->NoteOrigin(FTransfers->RomBankNo()); };
+    h.Guarded = [this](const std::function<void()>& step) { RunGuarded(step); };
+    return h;
+}
+
+void TWorkspace::RunGuarded(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        FailTransfer(e.what());
+    } catch (...) {
+        FailTransfer("An unknown error occurred.");
+    }
+    // The commands follow the marks and the job under way after every handler, whichever
+    // of them changed.
+    EnableCommands();
+}
+
+void TWorkspace::FailTransfer(const std::string& text) {
+    FTransfers->Fail();
+    FDialogs.MessageBox(TMessageKind::Error, text, TButtons::Ok);
+}
+
+void TWorkspace::EnableCommands() {
+    // The windows work the enabled states out of the status themselves.
+    FViews.Changed();
+}
+
+TPatchBank* TWorkspace::BankOf(int bankNumber) {
+    if (bankNumber >= 0 && bankNumber < 4) {
+        return &UserBank(bankNumber);
+    }
+    return bankNumber == TPatchBank::RomBankNumber ? FRomBank.get() : nullptr;
 }
 
 TWorkspaceStatus TWorkspace::Status() const {
     TWorkspaceStatus s;
-    s.SynthFound = FSession.Found();
-    s.AwaitingSynthDetails = FSession.ExpectHwConfig() || FSession.ExpectChannel();
-    s.AwaitingDump = FTransfers->AwaitingDump();
-    s.Running = Running();
-    s.TransferRunning = Running() == TRunning::Transfer;
-    FImportRun->Status(s);
-    CommandStates(s);
-    s.OutputPending = FSession.OutputPending();
-    s.Tab = FBankViews->Tab();
+    FSession.FillStatus(s);
+    FTransfers->FillStatus(s);
+    FImportRun->FillStatus(s);
+    FBankCommands->FillStatus(s);
+    FLibrary->FillStatus(s);
+    FBankViews->FillStatus(s);
+    FRomChoice->FillStatus(s);
+    FHistory->FillStatus(s);
+    FSetup->FillStatus(s);
     s.CurUserBank = FCtx.CurUserBank;
-    s.ActionBank = FBankViews->ActionBank().BankNumber();
-    s.FocusView = FBankViews->FocusView();
-    s.LoadMethod = FRomChoice->LoadMethod();
-    s.RomIndex = FRomChoice->RomIndex();
-    s.RomBankListIndex = FRomChoice->RomBankListIndex();
-    s.TimeBetweenSysex = FSynth.TimeBetweenSysex;
-    s.TimeBetweenPatches = FSynth.TimeBetweenPatches;
-    s.CheckedSends = FSynth.CheckedSends;
-    s.RenameBoxShowing = FBankViews->RenameBoxShowing();
     s.PressedInView = FViewPress.Pending();
-    s.GridEditorShowing = FLibrary->Grid().EditorShowing();
-    s.UndoText = FHistory->UndoText();
-    s.RedoText = FHistory->RedoText();
-    s.LibSortColumn = FLibrary->Grid().SortColumn();
-    s.LibSortDescending = FLibrary->Grid().SortDescending();
-    s.SynthInput = FSession.PortStatus(TPort::SynthInput);
-    s.SynthOutput = FSession.PortStatus(TPort::SynthOutput);
-    s.KbdInput = FSession.PortStatus(TPort::KbdInput);
     s.Dirty = Dirty();
-    s.BlankName = FSetup->BlankName();
-    s.EditFile = FSynth.FileNames[TSynth::EditFile];
-    s.LibFilter = FLibrary->Filter().Text();
-    s.LibVisibleCount = FLibrary->Filter().VisibleCount();
     return s;
 }
 

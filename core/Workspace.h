@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AllBanks.h"
+#include "BankCommands.h"
 #include "BankFiles.h"
 #include "BankMarks.h"
 #include "BankViewsController.h"
@@ -13,26 +14,22 @@
 #include "IniSection.h"
 #include "LibraryCommands.h"
 #include "LibraryFilter.h"
-#include "LibraryGridController.h"
-#include "LoadMethod.h"
 #include "OpResult.h"
-#include "OptionGroups.h"
 #include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
 #include "RomChoice.h"
+#include "RunClose.h"
 #include "SetupCommands.h"
 #include "Synth.h"
 #include "SynthSession.h"
 #include "Transfers.h"
-#include "UndoHistory.h"
 #include "ViewInput.h"
 #include "ViewPress.h"
 #include "WorkFolders.h"
 #include "WorkspaceStatus.h"
 
-#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -46,19 +43,17 @@ namespace velcora {
 class IDialogs;
 class IMidiDriver;
 class TWorkspaceViews;
-class TMidiInput;
-class TMidiOutput;
 
 /// The state of the whole run: the banks, the library, the program's own patches, the
 /// clipboard, the working folders, the run's flags and the synth record, with the settings
 /// file. It lives as long as the main window; creating it builds every record, as the main
-/// window's creation does. It composes the synth session and the transfers.
+/// window's creation does. It owns and wires the parts; its handlers call into them.
 class TWorkspace final {
 public:
     /// What a fetch receives: one dump into the edit buffer, or the dumps of a bank.
     using TRxMode = TTransfers::TRxMode;
     /// Index of the tab or the modified flag of the ROM bank in the bank panel.
-    static constexpr int RomTab = TBankViewsController::RomTab;
+    static constexpr int RomTab = velcora::RomTab;
     /// What a fetch that waited in vain for a dump says.
     static inline const std::string TimedOutWarning = TTransfers::TimedOutWarning;
 
@@ -99,29 +94,15 @@ public:
     void ReopenSynthInput() { FSession.ReopenSynthInput(); }
     TWorkspaceViews& Views() { return FViews; }
 
-    // Receiving (the synth input port's events run these on the GUI thread).
-    /// Takes every waiting event of the synth input port and dispatches its SysEx.
-    void MidiSynthToPCMidiInput();
-    void MidiSynthToPCOverflow();
-    /// Passes a keyboard's events to the synth while an output device is selected.
-    void MidiKbdToPCMidiInput();
-    /// Dispatches one received SysEx message (copied into the receive buffer first). A message
-    /// longer than the receive buffer is dropped whole: the synth sends none that long.
-    void ReceiveSysex(std::span<const uint8_t> message);
-    /// Offers the receive buffer to the handlers of the replies awaited.
-    void DispatchSysex();
-    // The synth's answers about itself (TIdentification).
-    bool HandleIdentity(std::span<const uint8_t> m) { return FIdent->HandleIdentity(m); }
-    bool HandleHwConfig(std::span<const uint8_t> m) { return FIdent->HandleHwConfig(m); }
-    bool HandleChannel(std::span<const uint8_t> m) { return FIdent->HandleChannel(m); }
-    /// One packet of a preset dump, for the transfers to gather (see TTransfers).
-    bool HandlePresetDump(std::span<uint8_t> message);
-    bool HandleCancel(std::span<const uint8_t> message);
-    /// The synth's answer to a packet of a checked send; false when none runs.
-    bool HandleHandshake(std::span<const uint8_t> message);
+    // Receiving (TSynthSession; the synth input port's events run these on the GUI thread).
+    void MidiSynthToPCMidiInput() { FSession.MidiSynthToPCMidiInput(); }
+    void MidiSynthToPCOverflow() { FSession.MidiSynthToPCOverflow(); }
+    void MidiKbdToPCMidiInput() { FSession.MidiKbdToPCMidiInput(); }
+    void ReceiveSysex(std::span<const uint8_t> message) { FSession.ReceiveSysex(message); }
+    void DispatchSysex() { FSession.DispatchSysex(); }
     /// Ends the running transfer or import (the cancel button, the time-out and the synth's
     /// cancel).
-    void bbCancelGetClick();
+    void bbCancelGetClick() { FBankCommands->CancelClick(); }
     /// The long job under way: nothing, a transfer or an import. Every command that a job
     /// would cross asks this first.
     TRunning Running() const { return FTransfers->Running(); }
@@ -140,25 +121,23 @@ public:
     /// the text in an error box.
     void FailTransfer(const std::string& text);
 
-    // The transfer commands.
-    void bbGetBankClick();
-    void bbGetSelectedClick();
-    void bbSendBankClick();
-    void bbSendSelectedClick();
+    // The transfer commands (TBankCommands).
+    void bbGetBankClick() { FBankCommands->GetBankClick(); }
+    void bbGetSelectedClick() { FBankCommands->GetSelectedClick(); }
+    void bbSendBankClick() { FBankCommands->SendBankClick(); }
+    void bbSendSelectedClick() { FBankCommands->SendSelectedClick(); }
     void bbGetEditBufClick() { FEditBuffer->GetClick(); }
     void bbSendEditBufClick() { FEditBuffer->SendClick(); }
-    void bbAllSoundOffClick();
+    void bbAllSoundOffClick() { FBankCommands->AllSoundOffClick(); }
     void bbROMGetBankClick() { FRomChoice->GetBankClick(); }
     void cbROMBankListChange(int index) { FRomChoice->RomBankListChange(index); }
 
-    // The transfer machines.
-    /// Fetches the bank's slots (all, or only the marked ones) one by one from the synth.
-    void StartGet(TPatchBank& bank, bool onlyMarked);
-    /// Sends the bank's slots (all, or only the marked ones), each to its own slot.
-    void StartSend(TPatchBank& bank, bool onlyMarked);
-    void BankTimerTimer();
-    void TimedOutTimer();
-    void SendTimerTimer();
+    // The transfer machines (TTransfers).
+    void StartGet(TPatchBank& bank, bool onlyMarked) { FTransfers->StartGet(bank, onlyMarked); }
+    void StartSend(TPatchBank& bank, bool onlyMarked) { FTransfers->StartSend(bank, onlyMarked); }
+    void BankTimerTimer() { FTransfers->BankTimerTimer(); }
+    void TimedOutTimer() { FTransfers->TimedOutTimer(); }
+    void SendTimerTimer() { FTransfers->SendTimerTimer(); }
     /// Tells the windows that the status changed (TWorkspaceViews::Changed): they show the
     /// enabled state of every command as Status() has it now. Runs after every handler
     /// (RunGuarded) and whenever a job starts or ends.
@@ -166,7 +145,7 @@ public:
     /// The bank a bank number shows in: 0..3 the user banks, 99 the ROM bank, else none.
     TPatchBank* BankOf(int bankNumber);
     /// 0..3 or 99: the view that fetched presets fill, and its label in captions.
-    void SelectRxView(int bankNumber);
+    void SelectRxView(int bankNumber) { FTransfers->SelectRxView(bankNumber); }
     void ShowEditBufferName() { FEditBuffer->ShowName(); }
 
     /// The run's state as the windows read it.
@@ -177,7 +156,7 @@ public:
     const TPatchContext& Context() const { return FCtx; }
     const TSynth& Synth() const { return FSynth; }
     const TIniFile& Settings() const { return FIni; }
-    const TOptionGroups& Options() const { return FOptions; }
+    const TOptionGroups& Options() const { return FBankCommands->Options(); }
     const TWorkFolders& Folders() const { return FFolders; }
     TPatchRec& EditPatch() { return *FEditPatch; }
     const TPatchRec& BlankPatch() const { return FWorld.Blank(); }
@@ -187,16 +166,14 @@ public:
     TPatchBank& RomBank() { return *FRomBank; }
     TPatchBank& Clipboard() { return FWorld.Clipboard().Bank(); }
     /// One option group's item chosen by the person; its key is written at once.
-    void ChooseOption(TOptionGroups::TGroup group, int item);
+    void ChooseOption(TOptionGroups::TGroup group, int item) {
+        FBankCommands->ChooseOption(group, item);
+    }
     void SetPause(std::function<void(int)> pause) { FSetup->SetPause(std::move(pause)); }
 
-    // The bank panel: tabs and the ROM tab's choices.
-    /// The bank tab chosen by the person: 0..3 a user bank, RomTab the ROM bank. A user tab
-    /// becomes the current user bank and rewrites the keys of the three option groups it
-    /// applies; another user bank is refused while a user bank is fetched, since the fetch
-    /// machine fills the current user bank (the window then shows Status().Tab again). False
-    /// when refused or out of range.
-    bool pcUserBankChange(int tab);
+    /// The bank tab chosen by the person (TBankCommands): 0..3 a user bank, RomTab the ROM
+    /// bank. False when refused or out of range.
+    bool pcUserBankChange(int tab) { return FBankCommands->UserBankChange(tab); }
     // The ROM tab's choices (TRomChoice).
     void cbROMListChange(int index) { FRomChoice->RomListChange(index); }
     std::optional<TRomChoice::TRomBankOrigin> RomBankOrigin() const { return FRomChoice->Origin(); }
@@ -238,10 +215,6 @@ public:
     void SetTimeBetweenSysex(int milliseconds) { FSetup->SetTimeBetweenSysex(milliseconds); }
     void SetTimeBetweenPatches(int milliseconds) { FSetup->SetTimeBetweenPatches(milliseconds); }
     void WriteDeviceChoices() { FSetup->WriteDeviceChoices(); }
-    /// Whether a device chosen in a port's list is written to the settings file at once (on
-    /// by default, as the setup dialog remembers its choices). A run that picks its ports
-    /// for itself alone, the command-line program's, turns it off and so leaves the devices
-    /// the setup dialog saved as they were.
     void SetRememberDevices(bool remember) { FSession.SetRememberDevices(remember); }
 
     /// The last entry of every port list.
@@ -276,50 +249,32 @@ public:
     void bbEditToLibClick() { FLibrary->AddEditBuffer(); }
     void pcPatchChange(int page) { FLibrary->PageChange(page); }
 
-    // The bank views: selection, audition, navigation and the editing commands. A view is
-    // named by its tab: 0..3 the user banks' views, RomTab the ROM view. A slot of -1 stands
-    // for the title row or a place outside the rows.
-    // An audition (a right press on an unselected slot, a double click, Up and Down) sends
-    // nothing while a transfer runs: a dump into the synth's edit buffer would cross the
-    // replies awaited, and a ROM fetch through the edit buffer would read it back as a ROM
-    // preset. The selection still changes as without a transfer.
-    /// A mouse press in a bank view; the right button auditions an unselected slot or opens
-    /// the bank menu over a selected one.
-    void vleUserMouseDown(int view, TMouseButton button, TShiftState shift, int slot);
-    /// The click the view raises after a press: selection by the press's button and keys.
-    /// Does nothing when no press in a view came before it (a keyboard move's click).
-    void vleUserClick(int view);
-    void vleUser0DblClick(int view, int slot);
-    /// A key pressed in a bank view whose current row shows slot. True when the key was a
-    /// command of the program (Delete and the Ctrl shortcuts). Up and Down answer false: they
-    /// are the view's own keys, which still moves its current row. Ctrl+L, Ctrl+O and Ctrl+S
-    /// do nothing while a transfer runs, as their buttons are disabled then.
-    bool vleUserKeyDown(int view, int key, TShiftState shift, int slot);
-    /// Shows the rename box prepared by the last right press on a selected slot.
-    void pmBankEditClick();
-    void pmBankCopyClick();
-    void pmBankPasteClick();
-    void pmBankDeleteClick();
-    /// Refused with a warning while a transfer runs on the bank acted on: the swap rebuilds
-    /// the bank's list of slots, which the transfer walks.
-    void pmBankSwapClick();
-    /// A key released in the rename box holding text, one byte per character as names are
-    /// held (Windows-1252); returns the text the box must show. Enter renames the slot the
-    /// box was prepared for and hides the box; Escape hides it without renaming.
-    std::string eUserEditKeyUp(const std::string& text, int key);
-    /// Hides the rename box without renaming: the row it covered moved away from under it (a
-    /// tab change, a scroll, a resize), so Enter would rename a patch no longer in sight.
-    void CloseRenameBox();
-    /// The menu key (or Shift+F10) in a bank view whose current row shows slot: the bank menu
-    /// opens over that slot as for a right press on it; an unselected slot is first selected
-    /// as a plain click selects it.
-    void vleUserMenuKey(int view, int slot);
-    /// The marks changed: the windows re-read the selection-dependent commands' states from
-    /// the status (enabled by the current user bank's marks; disabled while a job runs).
-    void UpdateSelectionButtons();
-    /// The option groups' click: writes the key, applies the group, gives the focus back.
-    /// (ChooseOption writes the key only.)
-    void rgOptionClick(TOptionGroups::TGroup group, int item);
+    // The bank views (TBankViewsController). A view is named by its tab: 0..3 the user banks'
+    // views, RomTab the ROM view. A slot of -1 stands for the title row or a place outside
+    // the rows.
+    void vleUserMouseDown(int view, TMouseButton button, TShiftState shift, int slot) {
+        FBankViews->MouseDown(view, button, shift, slot);
+    }
+    void vleUserClick(int view) { FBankViews->Click(view); }
+    void vleUser0DblClick(int view, int slot) { FBankViews->DoubleClick(view, slot); }
+    bool vleUserKeyDown(int view, int key, TShiftState shift, int slot) {
+        return FBankViews->KeyDown(view, key, shift, slot);
+    }
+    void pmBankEditClick() { FBankViews->EditClick(); }
+    void pmBankCopyClick() { FBankViews->CopyClick(); }
+    void pmBankPasteClick() { FBankViews->PasteClick(); }
+    void pmBankDeleteClick() { FBankViews->DeleteClick(); }
+    void pmBankSwapClick() { FBankViews->SwapClick(); }
+    std::string eUserEditKeyUp(const std::string& text, int key) {
+        return FBankViews->EditKeyUp(text, key);
+    }
+    void CloseRenameBox() { FBankViews->CloseRenameBox(); }
+    void vleUserMenuKey(int view, int slot) { FBankViews->MenuKey(view, slot); }
+    // The bank panel's selection commands and option groups (TBankCommands).
+    void UpdateSelectionButtons() { FBankCommands->UpdateSelectionButtons(); }
+    void rgOptionClick(TOptionGroups::TGroup group, int item) {
+        FBankCommands->OptionClick(group, item);
+    }
     // The history of changes (TChangeHistory).
     void CommitUndoStep(const std::string& label) { FHistory->CommitUndoStep(label); }
     void Undo() { FHistory->Undo(); }
@@ -339,30 +294,16 @@ public:
     void bbImportFolderClick() { FImportRun->ChooseFolder(); }
     void cbImportSkipDuplicatesClick(bool on) { FImportRun->SetSkipDuplicates(on); }
 
-    // Checked sends: each packet of a send waits for the synth's acknowledgement.
-    /// The send mode chosen in the setup dialog, stored in the synth's section.
+    // Checked sends: each packet of a send waits for the synth's acknowledgement. The send
+    // mode is stored in the synth's section; the report and the outcome are the transfers'.
     void SetCheckedSends(bool on) { FSetup->SetCheckedSends(on); }
-    /// What a checked send reports at its end: "Sent 127 of 128; slot 42 was not
-    /// acknowledged"; just "Sent 128 of 128" when every patch was.
-    static std::string CheckedSendReport(int sent, int total, const std::vector<int>& unacked);
-    /// Where the last checked send stands: the presets the synth acknowledged, of how many,
-    /// and the slots it has not (also those an early end left unsent). Total is 0 when the
-    /// last send was a timed one.
+    static std::string CheckedSendReport(int sent, int total, const std::vector<int>& unacked) {
+        return TTransfers::CheckedSendReport(sent, total, unacked);
+    }
     using TCheckedSendOutcome = TTransfers::TCheckedSendOutcome;
     const TCheckedSendOutcome& LastCheckedSend() const { return FTransfers->LastCheckedSend(); }
 
     static inline const std::string& SwapDuringTransfer = TBankViewsController::SwapDuringTransfer;
-    static inline const std::string& PasteDuringTransfer =
-        TBankViewsController::PasteDuringTransfer;
-    static inline const std::string& DeleteDuringTransfer =
-        TBankViewsController::DeleteDuringTransfer;
-    static inline const std::string& RenameDuringTransfer =
-        TBankViewsController::RenameDuringTransfer;
-    /// The questions asked before closing while a job runs.
-    static inline const std::string CloseDuringTransfer =
-        "A transfer is running. Cancel it and close?";
-    static inline const std::string CloseDuringImport =
-        "An import is running. Cancel it and close?";
 
     // Operations: what a program without windows does (velcora-cli), through the machinery
     // the windows' commands use; warnings and errors go to the dialogs as the commands' do.
@@ -375,22 +316,18 @@ public:
         return FSetup->UseDeviceForRun(p, name);
     }
     void LookForSynth() { FIdent->bCheckIdClick(); }
-    /// Ends the running transfer or import as the cancel button does.
-    void CancelTransfer();
-    /// Fetches user bank 0..3 whole from the synth; it becomes the current user bank.
-    TOpResult GetBank(int bank);
-    /// Loads bank-file bytes into user bank 0..3 (a bank refused leaves it as it was) and
-    /// sends it to the synth, timed or checked as the synth's send mode says.
-    TOpResult SendBank(int bank, std::span<const uint8_t> bytes);
+    // The bank transfers' operations (TBankCommands).
+    void CancelTransfer() { FBankCommands->CancelClick(); }
+    TOpResult GetBank(int bank) { return FBankCommands->GetBank(bank); }
+    TOpResult SendBank(int bank, std::span<const uint8_t> bytes) {
+        return FBankCommands->SendBank(bank, bytes);
+    }
     TOpResult GetEditBuffer() { return FEditBuffer->GetEditBuffer(); }
     TOpResult SendEditBuffer(std::span<const uint8_t> bytes) {
         return FEditBuffer->SendEditBuffer(bytes);
     }
-    /// The bank-file bytes of user bank 0..3, each slot addressed to itself; empty for
-    /// another number.
-    std::vector<uint8_t> BankBytes(int bank);
-    /// The all-banks file bytes of the four user banks.
-    std::vector<uint8_t> AllUserBanksBytes();
+    std::vector<uint8_t> BankBytes(int bank) { return FBankCommands->BankBytes(bank); }
+    std::vector<uint8_t> AllUserBanksBytes() { return FBankCommands->AllUserBanksBytes(); }
     std::vector<uint8_t> EditBufferBytes() { return FEditBuffer->EditBufferBytes(); }
 
 private:
@@ -404,7 +341,6 @@ private:
     TSynthSession FSession;
     TSynth& FSynth{FSession.Record()};
     TIniSection FSection{FIni, FSynth.Section};
-    TOptionGroups FOptions;
 
     std::unique_ptr<TPatchRec> FEditPatch;
     std::unique_ptr<TPatchLib> FLib;
@@ -417,18 +353,11 @@ private:
     /// Tests read the transfer machine's bookkeeping through it, never write it.
     friend struct TWorkspaceProbe;
 
-    void AuditionCopy(const TPatchRec& patch) { FEditBuffer->Audition(patch); }
     /// Makes the bank views' controller over the banks (creation).
     void MakeBankViews();
     /// The edit buffer's commands and the audition; made with the edit-buffer patch.
     std::unique_ptr<TEditBufferCommands> FEditBuffer;
-    /// Whether a transfer is walking the bank's list of slots.
-    bool TransferOn(const TPatchBank& bank) const;
-    /// Whether a transfer must not start now: another job runs. An import says so in a
-    /// warning; a transfer running already is refused without one (its buttons are disabled).
-    bool TransferRefused();
-    /// The enabled states of the commands, as Status() reports them.
-    void CommandStates(TWorkspaceStatus& s) const;
+    bool TransferOn(const TPatchBank& bank) const { return FTransfers->TransferOn(bank); }
 
     TWorkspaceViews& FViews;
     // Finding the synth, and the setup dialog's commands; made with the workspace.
@@ -439,12 +368,11 @@ private:
     /// The last press in a bank view or the library grid: a click without one is a keyboard
     /// move's.
     TViewPress FViewPress;
-    // The bank views (WorkspaceBankViews.cpp): their controller, and what it asks of the run.
-    class TBankViewsHost;
-    struct TBankViewsHostEnd {
-        void operator()(TBankViewsHost* host) const;
-    };
-    std::unique_ptr<TBankViewsHost, TBankViewsHostEnd> FBankViewsHost;
+    /// The bank panel's transfer commands, tabs and option groups; made with the banks,
+    /// before the bank views that read the options.
+    std::unique_ptr<TBankCommands> FBankCommands;
+    void MakeBankCommands();
+    /// The bank views' controller over the five banks.
     std::unique_ptr<TBankViewsController> FBankViews;
 
     // The library's commands, its filter and the grid's controller; made once the banks
@@ -454,7 +382,6 @@ private:
 
     /// The ROM tab's choices and what the ROM bank holds; made with the ROM bank.
     std::unique_ptr<TRomChoice> FRomChoice;
-    void ShowRomBankLabel(const std::string& text) { FRomChoice->ShowLabel(text); }
     /// The two parts above and what they reach of the run (creation).
     void MakeEditBufferAndRomChoice();
 
@@ -465,8 +392,6 @@ private:
     TBankMarksHooks BankMarksHooks();
     /// Makes the history and the bank files over the banks and the library (creation).
     void MakeBankParts();
-    void HistoryKey(int key, TShiftState shift) { FHistory->HistoryKey(key, shift); }
-    void AbsorbUndoState() { FHistory->AbsorbUndoState(); }
 
     // Importing (ImportRun.h); made with the library, gone before it.
     std::unique_ptr<TImportRun> FImportRun;

@@ -21,7 +21,7 @@
 namespace velcora::test {
 
 struct TBankPartsRig {
-    static constexpr int Rom = TBankMarks::RomTab;
+    static constexpr int Rom = RomTab;
 
     TBankPartsRig() {
         World.SetSettings(&Section);

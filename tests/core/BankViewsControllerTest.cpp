@@ -19,32 +19,35 @@ using namespace velcora::test;
 
 namespace {
 
-constexpr int Rom = TBankViewsController::RomTab;
+constexpr int Rom = RomTab;
 
 /// What the controller asked of the run, in order.
-class TRecordingHost final : public IBankViewsHost {
-public:
-    TRunning Running() const override { return Runs; }
-    bool TransferOn(const TPatchBank& bank) const override {
-        return Runs == TRunning::Transfer && &bank == XferBank;
+struct TRecordingHost {
+    TBankViewsHooks Hooks() {
+        TBankViewsHooks h;
+        h.Running = [this] { return Runs; };
+        h.TransferOn = [this](const TPatchBank& bank) {
+            return Runs == TRunning::Transfer && &bank == XferBank;
+        };
+        h.Audition = [this](const TPatchRec& patch) {
+            std::string name = patch.NamePart();
+            name.erase(name.find_last_not_of(' ') + 1);
+            Calls.push_back("audition " + name);
+        };
+        h.ForgetRomFetch = [this] { Calls.push_back("forget rom fetch"); };
+        h.LeaveLibrary = [this] { Calls.push_back("leave library"); };
+        h.MarkDirty = [this](const TPatchBank& bank) {
+            Calls.push_back("dirty " + std::to_string(bank.BankNumber()));
+        };
+        h.CommitUndoStep = [this](const std::string& label) { Calls.push_back("step " + label); };
+        h.HistoryKey = [this](int key, TShiftState) {
+            Calls.push_back("history " + std::to_string(key));
+        };
+        h.LoadBank = [this] { Calls.push_back("load bank"); };
+        h.SaveBank = [this] { Calls.push_back("save bank"); };
+        h.UpdateSelectionButtons = [this] { Calls.push_back("selection buttons"); };
+        return h;
     }
-    void Audition(const TPatchRec& patch) override {
-        std::string name = patch.NamePart();
-        name.erase(name.find_last_not_of(' ') + 1);
-        Calls.push_back("audition " + name);
-    }
-    void ForgetRomFetch() override { Calls.push_back("forget rom fetch"); }
-    void LeaveLibrary() override { Calls.push_back("leave library"); }
-    void MarkDirty(const TPatchBank& bank) override {
-        Calls.push_back("dirty " + std::to_string(bank.BankNumber()));
-    }
-    void CommitUndoStep(const std::string& label) override { Calls.push_back("step " + label); }
-    void HistoryKey(int key, TShiftState) override {
-        Calls.push_back("history " + std::to_string(key));
-    }
-    void LoadBank() override { Calls.push_back("load bank"); }
-    void SaveBank() override { Calls.push_back("save bank"); }
-    void UpdateSelectionButtons() override { Calls.push_back("selection buttons"); }
 
     TRunning Runs = TRunning::None;
     const TPatchBank* XferBank = nullptr;
@@ -66,7 +69,7 @@ protected:
         // The views' commands act on the current user bank: user bank 1 here.
         W.World.SetCurUserBank(1);
         Views = std::make_unique<TBankViewsController>(
-            Host, Windows, W.Ctx, W.Dialogs, Options,
+            Host.Hooks(), Windows, W.Ctx, W.Dialogs, Options,
             std::array<TPatchBank*, 5>{Banks[0].get(), Banks[1].get(), Banks[2].get(),
                                        Banks[3].get(), Banks[4].get()},
             Press);

@@ -100,7 +100,7 @@ TEST_F(ImportRunTest, AFolderIsImportedOnTheTimerAndEndsAsOneStepWithItsSummary)
     EXPECT_TRUE(Run.Timer().isActive());
     EXPECT_EQ(Lib.Count(), 0) << "nothing is read before the timer runs";
     TWorkspaceStatus s;
-    Run.Status(s);
+    Run.FillStatus(s);
     EXPECT_TRUE(s.ImportRunning);
 
     Calls.clear();
@@ -114,7 +114,7 @@ TEST_F(ImportRunTest, AFolderIsImportedOnTheTimerAndEndsAsOneStepWithItsSummary)
     EXPECT_FALSE(View.ProgressVisible);
     EXPECT_EQ(Lib.Count(), 2);
     EXPECT_TRUE(Lib.Modified());
-    Run.Status(s);
+    Run.FillStatus(s);
     EXPECT_FALSE(s.ImportRunning);
 }
 
@@ -188,7 +188,7 @@ TEST_F(ImportRunTest, SkipDuplicatesIsAKeptOptionThatTheNextImportFollows) {
         EXPECT_EQ(TIniFile(Dir.File("Velcora.INI")).ReadInteger("Import", "SkipDuplicates", -1),
                   skip ? 1 : 0);
         TWorkspaceStatus s;
-        Run.Status(s);
+        Run.FillStatus(s);
         EXPECT_EQ(s.ImportSkipDuplicates, skip);
 
         Lib.Clear();

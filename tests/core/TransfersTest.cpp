@@ -13,6 +13,7 @@
 #include "TempDir.h"
 #include "TestApp.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -142,6 +143,43 @@ TEST_F(TransfersTest, TheJobUnderWayDecidesWhatIsRefused) {
         }
         EXPECT_EQ(t.RefusedOnTransferBank(fresh.Bank(1), warning), c.OnBank1);
         EXPECT_TRUE(fresh.Dialogs.ScriptDone());
+    }
+}
+
+// The bank tabs follow the person except while a fetch fills the current user bank: a send
+// and a ROM fetch walk their own bank, an import none.
+TEST_F(TransfersTest, OnlyAFetchIntoAUserBankHoldsTheCurrentBank) {
+    const struct {
+        const char* What;
+        std::function<void()> Start;
+        bool Holds;
+    } cases[] = {
+        {"nothing runs", [] {}, false},
+        {"a fetch into user bank 1",
+         [this] {
+             World.SetCurUserBank(1);
+             T->StartGet(Bank(1), false);
+         },
+         true},
+        {"a send of user bank 1", [this] { T->StartSend(Bank(1), false); }, false},
+        {"a ROM fetch",
+         [this] {
+             T->PrepareRomGet(0, 2, true);
+             T->StartGet(Rom, false);
+         },
+         false},
+        {"an import", [this] { T->ImportStarted(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Start();
+        EXPECT_EQ(T->FetchingUserBank(), c.Holds);
+        if (T->Running() == TRunning::Import) {
+            T->ImportEnded();
+        } else {
+            T->Cancel();
+        }
+        ASSERT_EQ(T->Running(), TRunning::None);
     }
 }
 
