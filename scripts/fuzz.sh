@@ -8,7 +8,7 @@ only=${2:-}
 
 cmake -S . -B build-fuzz -G Ninja -DVELCORA_FUZZ=ON -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELCORA_WERROR=ON
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build build-fuzz -j "$(nproc)" --target velcora_fuzzers
 
 for target in build-fuzz/fuzz/fuzz_*; do
     [ -x "$target" ] || continue

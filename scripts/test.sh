@@ -29,7 +29,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run
 
 echo "== threaded tests under ThreadSanitizer (tests labelled tsan)"
 cmake -S . -B build-tsan -G Ninja -DVELCORA_WERROR=ON -DVELCORA_TSAN=ON -DVELCORA_BENCH=OFF
-cmake --build build-tsan -j "$jobs"
+cmake --build build-tsan -j "$jobs" --target velcora_tsan_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L tsan --no-tests=ignore
 
 echo "== soak: rounds of transfers over a private JACK server, each build of velcora-cli in turn"
