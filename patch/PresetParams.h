@@ -52,6 +52,10 @@ struct TParamGroup {
     std::vector<TPresetParam> Params;
 };
 
+/// A key for the parameter that no other parameter of the preset shares: its name in lower
+/// case, after "layer N " (N from 1) in the layer sections ("arp mode", "layer 2 filter type").
+std::string ParamKey(const TParamGroup& group, const TPresetParam& param);
+
 /// What a list of layers shows of one layer.
 struct TLayerSummary {
     /// Instrument 0 is an empty layer.
