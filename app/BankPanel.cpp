@@ -440,6 +440,9 @@ void TBankPanel::ConnectView(int v) {
     connect(view, &TBankView::slotDoubleClicked, this, [this, v](int slot) {
         RunCommand(FWorkspace, [&] { FWorkspace.vleUser0DblClick(v, slot); });
     });
+    connect(view, &TBankView::slotDetailsRequested, this, [this, v](int slot) {
+        RunCommand(FWorkspace, [&] { FWorkspace.vleDetails(v, slot); });
+    });
     connect(view, &TBankView::slotKeyPressed, this,
             [this, v](int key, Qt::KeyboardModifiers modifiers, int slot) {
                 RunCommand(FWorkspace, [&] {
@@ -470,6 +473,8 @@ void TBankPanel::MakeMenu() {
                                    {"pmBankCopy", "Copy", &TWorkspace::pmBankCopyClick},
                                    {"pmBankPaste", "Paste  ", &TWorkspace::pmBankPasteClick},
                                    {"pmBankDelete", "Delete", &TWorkspace::pmBankDeleteClick},
+                                   {"pmBankDetails", "Details...", &TWorkspace::pmBankDetailsClick},
+                                   {"pmBankCompare", "Compare", &TWorkspace::pmBankCompareClick},
                                    {"pmBankSwap", "Swap", &TWorkspace::pmBankSwapClick}});
     FSwapItem = FBankMenu->actions().back();
     FUndoItems = AddUndoItems(*FBankMenu, *this, FWorkspace);

@@ -495,6 +495,8 @@ void TfMain::MakeLibraryMenu() {
                                   {"pmLibCopy", "Copy", &TWorkspace::pmLibCopyClick},
                                   {"pmLibPaste", "Paste  ", &TWorkspace::pmLibPasteClick},
                                   {"pmLibDelete", "Delete", &TWorkspace::pmLibDeleteClick},
+                                  {"pmLibDetails", "Details...", &TWorkspace::pmLibDetailsClick},
+                                  {"pmLibCompare", "Compare", &TWorkspace::pmLibCompareClick},
                                   {"pmLibSwap", "Swap", &TWorkspace::pmLibSwapClick}});
     FLibSwapItem = FLibMenu->actions().back();
     FLibUndoItems = AddUndoItems(*FLibMenu, *this, FWorkspace);
@@ -517,6 +519,12 @@ void TfMain::ConnectLibraryGrid() {
         TWorkspace& ws = FWorkspace;
         const int row = LibraryRow(shownRow);
         const std::function<void()> handler = [&ws, row] { ws.sgLibDblClick(row); };
+        RunCommand(ws, handler);
+    });
+    connect(FLibGrid, &TLibraryView::rowDetailsRequested, this, [this](int shownRow) {
+        TWorkspace& ws = FWorkspace;
+        const int row = LibraryRow(shownRow);
+        const std::function<void()> handler = [&ws, row] { ws.sgLibDetails(row); };
         RunCommand(ws, handler);
     });
     connect(FLibGrid, &TLibraryView::rowKeyPressed, this,

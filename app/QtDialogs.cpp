@@ -1,6 +1,7 @@
 #include "QtDialogs.h"
 
 #include "Cp1252.h"
+#include "PresetWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,6 +113,14 @@ TPathsChoice TQtDialogs::OpenPaths(const std::string& title, const std::string& 
     }
     choice.Accepted = !choice.Paths.empty();
     return choice;
+}
+
+void TQtDialogs::ShowDetails(const TDetailsPage& page) {
+    OpenDetailsWindow(page, DialogParent());
+}
+
+void TQtDialogs::ShowComparison(const TComparisonPage& page) {
+    OpenComparisonWindow(page, DialogParent());
 }
 
 QWidget* TQtDialogs::DialogParent() const {

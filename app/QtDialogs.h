@@ -27,6 +27,10 @@ public:
     TPathsChoice OpenPaths(const std::string& title, const std::string& filter,
                            const std::string& folder, bool chooseFolder) override;
 
+    /// Windows of their own over the dialog parent, left open beside the main window.
+    void ShowDetails(const TDetailsPage& page) override;
+    void ShowComparison(const TComparisonPage& page) override;
+
     /// "Sysex files (*.syx)|*.SYX" as a Qt file filter that matches both letter cases on a
     /// case-sensitive file system: "Sysex files (*.syx *.SYX)".
     static QString FilterForQt(const std::string& filter);

@@ -4,9 +4,11 @@
 #include "FileQuestions.h"
 #include "PatchWorld.h"
 #include "Patchbank.h"
+#include "PresetInspection.h"
 #include "Synth.h"
 
 #include <utility>
+#include <vector>
 
 namespace velcora {
 
@@ -37,11 +39,28 @@ void TBankCommands::Get(bool onlyMarked) {
 }
 
 void TBankCommands::SendBankClick() {
-    FHooks.StartSend(CurUserBank(), false);
+    StartSendAfterRomCheck(false);
 }
 
 void TBankCommands::SendSelectedClick() {
-    FHooks.StartSend(CurUserBank(), true);
+    StartSendAfterRomCheck(true);
+}
+
+void TBankCommands::StartSendAfterRomCheck(bool onlyMarked) {
+    TPatchBank& bank = CurUserBank();
+    // A preset whose instruments live on a ROM the synth lacks plays silence or another
+    // sound there: the person decides before the synth's bank is overwritten.
+    std::vector<const TPatchRec*> patches;
+    for (int slot = 0; slot < TPatchBank::SlotCount; ++slot) {
+        if (!onlyMarked || bank.Slot(slot).Selected()) {
+            patches.push_back(&bank.Slot(slot));
+        }
+    }
+    if (FHooks.Running() == TRunning::None &&
+        !ConfirmRomsForSend(FDialogs, patches, FSynth, FWorld.Context())) {
+        return;
+    }
+    FHooks.StartSend(bank, onlyMarked);
 }
 
 void TBankCommands::AllSoundOffClick() {

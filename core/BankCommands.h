@@ -111,6 +111,8 @@ public:
     void FillStatus(TWorkspaceStatus& s) const;
 
 private:
+    /// Asks about presets that need ROMs the synth lacks, then starts the send.
+    void StartSendAfterRomCheck(bool onlyMarked);
     TPatchBank& CurUserBank() const;
     void Get(bool onlyMarked);
 

@@ -5,6 +5,7 @@
 #include "PatchContext.h"
 #include "Patchbank.h"
 #include "Patchrec.h"
+#include "PresetInspection.h"
 #include "RecordMessages.h"
 #include "SelectionRules.h"
 #include "TransferGuard.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace velcora {
 
@@ -248,6 +250,51 @@ void TBankViewsController::SwapClick() {
     }
     FHooks.MarkDirty(*FActionBank);
     FHooks.CommitUndoStep("Swap");
+}
+
+namespace {
+
+std::string SlotPlace(const TPatchBank& bank, int slot) {
+    const std::string name = bank.BankNumber() == TPatchBank::RomBankNumber
+                                 ? std::string("ROM bank")
+                                 : "User bank " + std::to_string(bank.BankNumber());
+    return name + ", slot " + std::to_string(slot);
+}
+
+} // namespace
+
+void TBankViewsController::DetailsClick() {
+    if (FRenameBank != nullptr && ValidSlot(FRenameSlot)) {
+        ShowPresetDetails(FDialogs, FRenameBank->Slot(FRenameSlot),
+                          SlotPlace(*FRenameBank, FRenameSlot));
+    }
+}
+
+void TBankViewsController::ShowDetails(int view, int slot) {
+    if (ViewBank(view) != nullptr && ValidSlot(slot)) {
+        const TPatchBank& bank = ActionBankOf(view);
+        ShowPresetDetails(FDialogs, bank.Slot(slot), SlotPlace(bank, slot));
+    }
+}
+
+void TBankViewsController::CompareClick() {
+    const TPatchBank& bank = *FActionBank;
+    std::vector<int> marked;
+    for (int slot = 0; slot < TPatchBank::SlotCount; ++slot) {
+        if (bank.Slot(slot).Selected()) {
+            marked.push_back(slot);
+        }
+    }
+    if (marked.size() == 2) {
+        ShowPresetComparison(FDialogs, bank.Slot(marked[0]), SlotPlace(bank, marked[0]),
+                             bank.Slot(marked[1]), SlotPlace(bank, marked[1]));
+        return;
+    }
+    if (FRenameBank != nullptr && ValidSlot(FRenameSlot)) {
+        ShowPresetComparison(FDialogs, FRenameBank->Slot(FRenameSlot),
+                             SlotPlace(*FRenameBank, FRenameSlot), FHooks.EditBufferPatch(),
+                             "Edit buffer");
+    }
 }
 
 std::string TBankViewsController::EditKeyUp(const std::string& text, int key) {

@@ -41,6 +41,8 @@ struct TBankViewsHooks {
     std::function<void()> SaveBank;
     /// The selection-dependent commands follow the marks.
     std::function<void()> UpdateSelectionButtons;
+    /// What Compare sets beside a single marked patch.
+    std::function<const TPatchRec&()> EditBufferPatch;
 };
 
 /// The five bank views (the four user banks' and the ROM bank's): selection by mouse and
@@ -89,6 +91,13 @@ public:
     /// Refused with a warning while a transfer runs on the bank acted on: the swap rebuilds
     /// the bank's list of slots, which the transfer walks.
     void SwapClick();
+    /// The details window of the slot the menu was opened over.
+    void DetailsClick();
+    /// Two marked slots of the bank side by side, or the slot the menu was opened over beside
+    /// the edit buffer.
+    void CompareClick();
+    /// The details window of a slot (a double click with Alt held).
+    void ShowDetails(int view, int slot);
     /// A key released in the rename box holding text, one byte per character as names are
     /// held (Windows-1252); returns the text the box must show. Enter renames the slot the
     /// box was prepared for and hides the box; Escape hides it without renaming.

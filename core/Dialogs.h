@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetPages.h"
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,10 @@ public:
                                    const std::string& /*folder*/, bool /*chooseFolder*/) {
         return {};
     }
+    /// A window with everything a preset holds; faces without windows show nothing.
+    virtual void ShowDetails(const TDetailsPage& /*page*/) {}
+    /// A window with what differs between two presets.
+    virtual void ShowComparison(const TComparisonPage& /*page*/) {}
 };
 
 } // namespace velcora

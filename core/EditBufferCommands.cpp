@@ -7,6 +7,7 @@
 #include "NameText.h"
 #include "PatchContext.h"
 #include "Patchrec.h"
+#include "PresetInspection.h"
 #include "PresetNumber.h"
 #include "RecordMessages.h"
 #include "SafeFile.h"
@@ -125,6 +126,10 @@ void TEditBufferCommands::GetClick() {
 }
 
 void TEditBufferCommands::SendClick() {
+    const TPatchRec* const patches[] = {&FEditPatch};
+    if (!ConfirmRomsForSend(FDialogs, patches, FSynth, FCtx)) {
+        return;
+    }
     // The edit buffer sent replaces whatever an audition still had to send.
     FAudition.Stop();
     FSynth.Audition(FEditPatch, FCtx.DeviceId, FCtx.Sizes);

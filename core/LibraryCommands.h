@@ -147,6 +147,7 @@ private:
     void HistoryKey(int key, TShiftState shift) override { FHooks.HistoryKey(key, shift); }
     void LoadLibrary() override { Load(); }
     void SaveLibrary() override { Save(); }
+    const TPatchRec& EditBufferPatch() const override { return FEditPatch; }
 
     /// The bank Mix and Morph fill.
     TPatchBank& GenerateTarget();

@@ -4,6 +4,7 @@
 #include "Patchrec.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace velcora {
@@ -59,14 +60,22 @@ void TLibraryFilter::SetText(const std::string& text) {
 }
 
 bool TLibraryFilter::Passes(const TPatchRec& patch) const {
-    // The five cells as the grid shows them: type (three characters), the name proper after
-    // the colon (twelve), then the notes. A word must lie within one cell.
+    // The cells as the grid shows them: type (three characters), the name proper after the
+    // colon (twelve), the notes, the ROMs. A word must lie within one cell. The ROMs are
+    // decoded from the dump, so only for a word no other cell holds.
     const std::string_view name = patch.Name();
     const std::string_view type = name.substr(0, 3);
     const std::string_view proper = name.size() > 4 ? name.substr(4, 12) : std::string_view();
+    std::optional<std::string> roms;
     for (const std::string& word : FWords) {
-        if (!HoldsWord(type, word) && !HoldsWord(proper, word) && !HoldsWord(patch.Note(0), word) &&
-            !HoldsWord(patch.Note(1), word) && !HoldsWord(patch.Note(2), word)) {
+        if (HoldsWord(type, word) || HoldsWord(proper, word) || HoldsWord(patch.Note(0), word) ||
+            HoldsWord(patch.Note(1), word) || HoldsWord(patch.Note(2), word)) {
+            continue;
+        }
+        if (!roms) {
+            roms = TPatchLib::RomsText(patch);
+        }
+        if (!HoldsWord(*roms, word)) {
             return false;
         }
     }

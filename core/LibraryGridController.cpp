@@ -5,6 +5,7 @@
 #include "PatchContext.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
+#include "PresetInspection.h"
 #include "RecordMessages.h"
 #include "SelectionRules.h"
 #include "WorkspaceViews.h"
@@ -220,8 +221,9 @@ void TLibraryGridController::EditClick() {
         return;
     }
     const TPatchRec* patch = PatchAt(FPressRow);
+    // The ROMs are the dump's to say: their column has no editor.
     if (patch == nullptr || !patch->Selected() || FPressColumn < 0 ||
-        FPressColumn >= TPatchLib::ColumnCount) {
+        FPressColumn >= TPatchLib::RomsColumn) {
         return;
     }
     FEditorShowing = true;
@@ -229,6 +231,31 @@ void TLibraryGridController::EditClick() {
     FViews.LibraryGrid().ShowGridEditor(FPressColumn, FPressRow,
                                         TPatchLib::CellText(*patch, FPressColumn));
     FLib.MarkModified();
+}
+
+void TLibraryGridController::DetailsClick() {
+    ShowDetails(FPressRow);
+}
+
+void TLibraryGridController::ShowDetails(int row) {
+    if (const TPatchRec* patch = PatchAt(row)) {
+        ShowPresetDetails(FDialogs, *patch, "Library row " + std::to_string(row));
+    }
+}
+
+void TLibraryGridController::CompareClick() {
+    FLib.BuildSelection();
+    const std::vector<int>& marked = FLib.Selection();
+    if (marked.size() == 2) {
+        ShowPresetComparison(FDialogs, FLib.Patch(marked[0]),
+                             "Library row " + std::to_string(marked[0] + 1), FLib.Patch(marked[1]),
+                             "Library row " + std::to_string(marked[1] + 1));
+        return;
+    }
+    if (const TPatchRec* patch = PatchAt(FPressRow)) {
+        ShowPresetComparison(FDialogs, *patch, "Library row " + std::to_string(FPressRow),
+                             FHost.EditBufferPatch(), "Edit buffer");
+    }
 }
 
 void TLibraryGridController::CopyClick() {

@@ -40,6 +40,8 @@ public:
     virtual void SaveLibrary() = 0;
     /// Mix (two or more marked) and Morph (exactly two) follow a click's marks.
     virtual void SetMixMorph(bool mix, bool morph) = 0;
+    /// What Compare sets beside a single marked patch.
+    virtual const TPatchRec& EditBufferPatch() const = 0;
 };
 
 /// The library grid: selection by mouse and keyboard, audition, sorting by a title, the
@@ -71,6 +73,12 @@ public:
     void PasteClick();
     void DeleteClick();
     void SwapClick();
+    /// The details window of the patch the menu was opened over.
+    void DetailsClick();
+    /// Two marked patches side by side, or the one marked beside the edit buffer.
+    void CompareClick();
+    /// The details window of a row (a double click with Alt held).
+    void ShowDetails(int row);
     /// A key released in the cell editor holding text: Escape discards, Enter applies.
     void EditKeyUp(const std::string& text, int key);
     /// Hides the cell editor without applying its text.

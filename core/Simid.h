@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelClass.h"
+#include "RomNames.h"
 
 #include <string>
 
@@ -13,8 +14,5 @@ struct TModel {
 };
 
 TModel ModelFromCode(int memberCode);
-
-/// The name of a sound ROM by its id; "Id # " and the id for one not in the table.
-std::string RomName(int romId);
 
 } // namespace velcora

@@ -251,6 +251,7 @@ void TWorkspace::MakeBankViews() {
     h.LoadBank = [this] { bbLoadBankClick(); };
     h.SaveBank = [this] { bbSaveBankClick(); };
     h.UpdateSelectionButtons = [this] { UpdateSelectionButtons(); };
+    h.EditBufferPatch = [this]() -> const TPatchRec& { return *FEditPatch; };
     FBankViews = std::make_unique<TBankViewsController>(
         std::move(h), FViews, FCtx, FDialogs, Options(),
         std::array<TPatchBank*, 5>{FUserBank[0].get(), FUserBank[1].get(), FUserBank[2].get(),

@@ -236,6 +236,9 @@ public:
     void pmLibPasteClick() { FLibrary->Grid().PasteClick(); }
     void pmLibDeleteClick() { FLibrary->Grid().DeleteClick(); }
     void pmLibSwapClick() { FLibrary->Grid().SwapClick(); }
+    void pmLibDetailsClick() { FLibrary->Grid().DetailsClick(); }
+    void pmLibCompareClick() { FLibrary->Grid().CompareClick(); }
+    void sgLibDetails(int row) { FLibrary->Grid().ShowDetails(row); }
     void eGridEditKeyUp(const std::string& text, int key) { FLibrary->Grid().EditKeyUp(text, key); }
     void sgLibMenuKey(int column, int row) { FLibrary->Grid().MenuKey(column, row); }
     // The library's buttons (TLibraryCommands).
@@ -265,6 +268,9 @@ public:
     void pmBankPasteClick() { FBankViews->PasteClick(); }
     void pmBankDeleteClick() { FBankViews->DeleteClick(); }
     void pmBankSwapClick() { FBankViews->SwapClick(); }
+    void pmBankDetailsClick() { FBankViews->DetailsClick(); }
+    void pmBankCompareClick() { FBankViews->CompareClick(); }
+    void vleDetails(int view, int slot) { FBankViews->ShowDetails(view, slot); }
     std::string eUserEditKeyUp(const std::string& text, int key) {
         return FBankViews->EditKeyUp(text, key);
     }

@@ -68,6 +68,45 @@ void FillParameters(TPreset& preset, uint64_t& state) {
     }
 }
 
+/// A synth's presets play from the ROMs it holds: every parameter that names a ROM (the riff's,
+/// the arpeggiator pattern's, the linked presets' and each layer's instrument's) names rom.
+/// The places are the parameter's index within its section, the sections as the header
+/// counts them.
+void PlayFromRom(TPreset& preset, uint16_t rom) {
+    const auto count = [&preset](size_t section) {
+        return size_t(Join14(preset.Counts[2 * section], preset.Counts[2 * section + 1]));
+    };
+    const auto set = [&preset, rom](size_t start, size_t sectionCount, size_t index) {
+        const size_t at = TPreset::kNameBytes + 2 * (start + index);
+        if (index < sectionCount && at + 1 < preset.Data.size()) {
+            preset.Data[at] = Lo7(rom);
+            preset.Data[at + 1] = Hi7(rom);
+        }
+    };
+    constexpr size_t RiffRom = 14;
+    constexpr size_t PatternRom = 17;
+    constexpr size_t LinkRoms[] = {18, 19};
+    constexpr size_t InstrumentRom = 30;
+    const size_t general = count(0);
+    const size_t arp = count(1);
+    const size_t links = general + arp + count(2);
+    const size_t layers = links + count(3);
+    const size_t perLayer = count(5) + count(6) + count(7) + count(8) + count(9);
+    set(0, general, RiffRom);
+    set(general, arp, PatternRom);
+    for (size_t index : LinkRoms) {
+        set(links, count(3), index);
+    }
+    for (size_t layer = 0; layer < count(4); ++layer) {
+        set(layers + layer * perLayer, count(5), InstrumentRom);
+    }
+}
+
+/// The ROM a user preset of the model plays from: one of the model's, chosen by the state.
+uint16_t OwnRom(const TSynthModel& model, uint64_t& state) {
+    return model.Roms.empty() ? 0 : model.Roms[Mix(state) % model.Roms.size()].Id;
+}
+
 TPreset Sized(const TSynthModel& model) {
     TPreset preset;
     preset.Counts = model.HeaderCounts;
@@ -80,6 +119,7 @@ TPreset Generated(const TSynthModel& model, uint64_t seed) {
     uint64_t state = seed;
     preset.SetName(MakeName(state));
     FillParameters(preset, state);
+    PlayFromRom(preset, OwnRom(model, state));
     return preset;
 }
 
@@ -91,9 +131,12 @@ TPreset MakeRomPreset(const TSynthModel& model, uint16_t romId, uint16_t index) 
         TPreset twin = Generated(model, romSeed | uint16_t(index - 1));
         uint64_t state = romSeed ^ 0x7777u ^ index;
         twin.SetName(MakeName(state));
+        PlayFromRom(twin, romId);
         return twin;
     }
-    return Generated(model, romSeed | index);
+    TPreset preset = Generated(model, romSeed | index);
+    PlayFromRom(preset, romId);
+    return preset;
 }
 
 TPreset MakeUserPreset(const TSynthModel& model, int bank, int slot) {
@@ -115,6 +158,8 @@ TPreset MakeInitPreset(const TSynthModel& model) {
             preset.Data[i] = 127;
         }
     }
+    // A blank plays from no ROM: its riff, pattern, links and layers name none.
+    PlayFromRom(preset, 0);
     return preset;
 }
 

@@ -9,6 +9,8 @@
 #include "PatchMessages.h"
 #include "Patchbank.h"
 #include "PresetNumber.h"
+#include "PresetParams.h"
+#include "RomNames.h"
 #include "SafeFile.h"
 #include "SectionSettings.h"
 
@@ -206,9 +208,22 @@ std::string TPatchLib::CellText(const TPatchRec& patch, int column) {
     case 3:
     case 4:
         return patch.Note(column - 2);
+    case RomsColumn:
+        return RomsText(patch);
     default:
         return {};
     }
+}
+
+std::string TPatchLib::RomsText(const TPatchRec& patch) {
+    std::string text;
+    for (int rom : PresetRomsNeeded(patch.Dump())) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += RomName(rom);
+    }
+    return text;
 }
 
 void TPatchLib::Sort(int column, bool descending) {

@@ -23,8 +23,10 @@ struct TPatchContext;
 class TPatchLib {
 public:
     static constexpr int MaxPatches = 20000;
-    /// The grid's columns: Type, Name, Note 1, Note 2, Note 3.
-    static constexpr int ColumnCount = 5;
+    /// The grid's columns: Type, Name, Note 1, Note 2, Note 3, and the ROMs a patch needs,
+    /// which the dump decides and no one edits.
+    static constexpr int ColumnCount = 6;
+    static constexpr int RomsColumn = 5;
     /// How many characters of a cell the sort compares.
     static constexpr size_t SortKeyLength = 50;
     static inline const std::string NoLibFile = "NoLib.syx";
@@ -53,8 +55,12 @@ public:
     /// The marked rows, ascending, as of the last BuildSelection.
     const std::vector<int>& Selection() const { return FSelection; }
 
-    /// The text a patch shows in a column of the grid: the type, the name proper, a note.
+    /// The text a patch shows in a column of the grid: the type, the name proper, a note,
+    /// the ROMs it needs.
     static std::string CellText(const TPatchRec& patch, int column);
+    /// The names of the ROMs the patch's dump plays from, in the order of their ids, joined
+    /// by ", "; empty for a patch that needs none.
+    static std::string RomsText(const TPatchRec& patch);
 
     /// Removes every patch.
     void Clear();

@@ -117,7 +117,11 @@ void TBankView::mouseDoubleClickEvent(QMouseEvent* event) {
         mousePressEvent(event);
         return;
     }
-    emit slotDoubleClicked(CurrentSlot());
+    if (event->modifiers() & Qt::AltModifier) {
+        emit slotDetailsRequested(rowAt(event->position().toPoint().y()));
+    } else {
+        emit slotDoubleClicked(CurrentSlot());
+    }
     event->accept();
 }
 

@@ -41,6 +41,8 @@ signals:
     /// The click that follows a left press, after the current row moved to the press.
     void pressClicked();
     void slotDoubleClicked(int slot);
+    /// A double click with Alt held: the slot's details, not an audition.
+    void slotDetailsRequested(int slot);
     /// A key pressed while the row of slot is current; raised before the view moves its
     /// current row for a navigation key.
     void slotKeyPressed(int qtKey, Qt::KeyboardModifiers modifiers, int slot);

@@ -7,7 +7,7 @@ namespace velcora {
 
 namespace {
 
-constexpr int ColumnCount = 5;
+constexpr int ColumnCount = TPatchLib::ColumnCount;
 
 } // namespace
 
@@ -45,6 +45,8 @@ QVariant TLibraryModel::data(const QModelIndex& index, int role) const {
         return FromCp1252(patch.TypePart());
     case 1:
         return FromCp1252(patch.NamePart());
+    case TPatchLib::RomsColumn:
+        return FromCp1252(TPatchLib::RomsText(patch));
     default:
         return FromCp1252(patch.Note(index.column() - 2));
     }
@@ -54,7 +56,8 @@ QVariant TLibraryModel::headerData(int section, Qt::Orientation orientation, int
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal) {
         return {};
     }
-    static const char* const titles[ColumnCount] = {"Type", "Name", "Note 1", "Note 2", "Note 3"};
+    static const char* const titles[ColumnCount] = {"Type",   "Name",   "Note 1",
+                                                    "Note 2", "Note 3", "ROMs"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section])
                                                  : QVariant();
 }

@@ -20,7 +20,7 @@ namespace velcora {
 
 namespace {
 
-constexpr std::array<int, 5> ColumnWidths{25, 95, 119, 135, 156};
+constexpr std::array<int, 6> ColumnWidths{25, 95, 119, 135, 156, 110};
 /// One notch of a common mouse wheel.
 constexpr int WheelNotch = 120;
 /// Room a title needs beside its text in the title row.
@@ -161,7 +161,11 @@ void TLibraryView::mouseDoubleClickEvent(QMouseEvent* event) {
         mousePressEvent(event);
         return;
     }
-    emit rowDoubleClicked(CurrentRow());
+    if (event->modifiers() & Qt::AltModifier) {
+        emit rowDetailsRequested(rowAt(event->position().toPoint().y()) + 1);
+    } else {
+        emit rowDoubleClicked(CurrentRow());
+    }
     event->accept();
 }
 

@@ -47,6 +47,8 @@ signals:
     /// The click that follows a left press in the rows, after the current row moved there.
     void pressClicked();
     void rowDoubleClicked(int row);
+    /// A double click with Alt held: the row's details, not an audition.
+    void rowDetailsRequested(int row);
     /// A key pressed while row is current; raised before the view moves its current row for
     /// a navigation key.
     void rowKeyPressed(int qtKey, Qt::KeyboardModifiers modifiers, int row);

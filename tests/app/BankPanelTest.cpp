@@ -508,7 +508,8 @@ TEST_F(BankPanelTest, RightPressAuditionsOrOpensTheBankMenu) {
     EXPECT_TRUE(PumpUntil([&] { return SynthEditName() == Name(0, 12).toStdString(); }));
     EXPECT_TRUE(Marked(0).empty());
 
-    const char* const items[] = {"Selection --", "Edit", "Copy", "Paste  ", "Delete", "Swap"};
+    const char* const items[] = {"Selection --", "Edit",       "Copy",    "Paste  ",
+                                 "Delete",       "Details...", "Compare", "Swap"};
     const struct {
         std::set<int> Selected;
         bool Swap;
@@ -525,14 +526,14 @@ TEST_F(BankPanelTest, RightPressAuditionsOrOpensTheBankMenu) {
         QMenu* menu = OpenMenu();
         ASSERT_NE(menu, nullptr);
         const QList<QAction*> actions = menu->actions();
-        ASSERT_EQ(actions.size(), 9) << "then a separator, Undo and Redo";
-        for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(actions.size(), 11) << "then a separator, Undo and Redo";
+        for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(actions[i]->text().toStdString(), items[i]);
         }
-        EXPECT_TRUE(actions[6]->isSeparator());
-        EXPECT_EQ(actions[7]->objectName().toStdString(), "pmBankUndo");
-        EXPECT_EQ(actions[8]->objectName().toStdString(), "pmBankRedo");
-        EXPECT_EQ(actions[5]->isVisible(), c.Swap);
+        EXPECT_TRUE(actions[8]->isSeparator());
+        EXPECT_EQ(actions[9]->objectName().toStdString(), "pmBankUndo");
+        EXPECT_EQ(actions[10]->objectName().toStdString(), "pmBankRedo");
+        EXPECT_EQ(actions[7]->isVisible(), c.Swap);
         EXPECT_EQ(Marked(0), c.Selected); // the press changed no mark
         menu->close();
     }

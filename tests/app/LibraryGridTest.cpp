@@ -257,7 +257,7 @@ TEST_F(LibraryGridTest, TheGridAndTheButtonsAreNamedAsDesigned) {
     EXPECT_FALSE(Editor().isVisible());
     EXPECT_EQ(Editor().toolTip().toStdString(), "Press ENTER to finish");
     EXPECT_EQ(Editor().font(), grid.font());
-    EXPECT_EQ(Menu().actions().size(), 9) << "the commands, a separator, Undo and Redo";
+    EXPECT_EQ(Menu().actions().size(), 11) << "the commands, a separator, Undo and Redo";
     for (const char* item : {"pmLibUndo", "pmLibRedo"}) {
         EXPECT_NE(Menu().findChild<QAction*>(item), nullptr) << item;
     }
@@ -378,16 +378,17 @@ TEST_F(LibraryGridTest, ARightPressOnAMarkedRowOpensTheMenuOnAnUnmarkedOneAuditi
     ClickCell(1, 5, {}, Qt::RightButton);
     ASSERT_TRUE(Menu().isVisible());
     // Undo offers the library's load, the last step; nothing to redo.
-    EXPECT_EQ(MenuItems(),
-              (std::vector<std::string>{"Selection ---", "Edit", "Copy", "Paste  ", "Delete",
-                                        "Swap", "", "Undo Load Library", "Redo"}));
+    EXPECT_EQ(MenuItems(), (std::vector<std::string>{"Selection ---", "Edit", "Copy", "Paste  ",
+                                                     "Delete", "Details...", "Compare", "Swap", "",
+                                                     "Undo Load Library", "Redo"}));
     Menu().close();
 
     ClickCell(1, 7, Qt::ControlModifier);
     ClickCell(1, 2, {}, Qt::RightButton);
     ASSERT_TRUE(Menu().isVisible());
-    EXPECT_EQ(MenuItems(), (std::vector<std::string>{"Selection ---", "Edit", "Copy", "Paste  ",
-                                                     "Delete", "", "Undo Load Library", "Redo"}))
+    EXPECT_EQ(MenuItems(),
+              (std::vector<std::string>{"Selection ---", "Edit", "Copy", "Paste  ", "Delete",
+                                        "Details...", "Compare", "", "Undo Load Library", "Redo"}))
         << "Swap only with two marked";
     Menu().close();
 

@@ -343,7 +343,8 @@ TEST_F(MainWindowTest, TheWindowFitsASmallScreenAndNamesEveryControl) {
     for (int c = 0; c < sgLib.model()->columnCount(); ++c) {
         titles.push_back(sgLib.model()->headerData(c, Qt::Horizontal).toString().toStdString());
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"Type", "Name", "Note 1", "Note 2", "Note 3"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Type", "Name", "Note 1", "Note 2", "Note 3", "ROMs"}));
     auto& pcPatch = Find<QTabWidget>("pcPatch");
     ASSERT_EQ(pcPatch.count(), 2);
     EXPECT_EQ(pcPatch.tabText(1).toStdString(), "New Library");

@@ -3,6 +3,7 @@
 // stand-in; the tabs, the option groups and the operations are tested through the workspace.
 #include "BankCommands.h"
 
+#include "ByteStream.h"
 #include "DumpBuilder.h"
 #include "IniFile.h"
 #include "Patchbank.h"
@@ -178,3 +179,53 @@ TEST_F(BankCommandsTest, TheCommandsFollowTheJobAndTheCurrentBanksMarks) {
 }
 
 } // namespace
+
+// A preset whose instruments live on a ROM the synth lacks would play silence there: the
+// person hears of it before the synth's bank is overwritten, and only of the slots that go.
+TEST_F(BankCommandsTest, ASendOfPresetsNeedingMissingRomsWaitsForAYes) {
+    const auto put = [this](int slot, int rom) {
+        TMadePreset made;
+        made.Name = "Pad:Slot " + std::to_string(slot);
+        made.Instrument[0] = 1;
+        made.InstrumentRom[0] = rom;
+        const auto bytes = MakePresetDump(W.Ctx.Sizes, made);
+        TByteReader in(bytes);
+        ASSERT_EQ(Bank(1).Slot(slot).ReadDump(in, W.Ctx), TReadResult::Ok);
+    };
+    put(0, 4);
+    put(5, 14);
+    Bank(1).Slot(0).SetSelected(true);
+    Synth.RomCount = 1;
+    Synth.Roms[0].Id = 4;
+    const std::string question =
+        "1 preset needs ROMs this synth does not have:\nPad:Slot 5 (XL-2)\nSend anyway?";
+    const struct {
+        const char* What;
+        bool Selected;
+        bool Asked;
+        TAnswer Answer;
+        std::vector<std::string> Calls;
+    } cases[] = {
+        {"Send Bank, No", false, true, TAnswer::No, {}},
+        {"Send Bank, Yes", false, true, TAnswer::Yes, {"send 1 all"}},
+        {"Send Selected: slot 5 stays behind", true, false, TAnswer::Ok, {"send 1 marked"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Calls.clear();
+        if (c.Asked) {
+            W.Dialogs.ExpectMessage(TMessageKind::Confirmation, question, c.Answer);
+        }
+        if (c.Selected) {
+            Commands->SendSelectedClick();
+        } else {
+            Commands->SendBankClick();
+        }
+        EXPECT_EQ(Calls, c.Calls);
+    }
+    // Another job refuses the send with its own words: no question comes first.
+    Runs = TRunning::Import;
+    Calls.clear();
+    Commands->SendBankClick();
+    EXPECT_EQ(Calls, std::vector<std::string>{"send 1 all"});
+}

@@ -46,11 +46,13 @@ struct TRecordingHost {
         h.LoadBank = [this] { Calls.push_back("load bank"); };
         h.SaveBank = [this] { Calls.push_back("save bank"); };
         h.UpdateSelectionButtons = [this] { Calls.push_back("selection buttons"); };
+        h.EditBufferPatch = [this]() -> const TPatchRec& { return EditBuffer; };
         return h;
     }
 
     TRunning Runs = TRunning::None;
     const TPatchBank* XferBank = nullptr;
+    TPatchRec EditBuffer;
     std::vector<std::string> Calls;
 };
 
@@ -291,4 +293,33 @@ TEST_F(BankViewsControllerTest, TheTabDecidesTheActionBankAndTheFocus) {
     }
     Views->FocusLibrary();
     EXPECT_EQ(Views->FocusView(), TBankViewsController::LibraryFocus);
+}
+
+// Details shows the slot the menu was opened over (or the slot double clicked with Alt);
+// Compare sets two marked slots side by side, or one marked slot beside the edit buffer.
+TEST_F(BankViewsControllerTest, DetailsAndCompareTakeTheirPresetsFromTheMarks) {
+    Host.EditBuffer.SetBuiltInBlank(W.Ctx.Sizes);
+    Mark(1, {1, 3});
+    Views->MouseDown(1, TMouseButton::Right, {}, 3);
+    Views->DetailsClick();
+    ASSERT_EQ(W.Dialogs.Details.size(), 1u);
+    EXPECT_EQ(W.Dialogs.Details[0].Title, "Details: Tst:B1S3");
+    EXPECT_EQ(W.Dialogs.Details[0].Facts.at(1).second, "User bank 1, slot 3");
+    Views->CompareClick();
+    ASSERT_EQ(W.Dialogs.Comparisons.size(), 1u);
+    EXPECT_EQ(W.Dialogs.Comparisons[0].LeftTitle, "User bank 1, slot 1");
+    EXPECT_EQ(W.Dialogs.Comparisons[0].RightTitle, "User bank 1, slot 3");
+
+    Mark(Rom, {2});
+    Views->MouseDown(Rom, TMouseButton::Right, {}, 2);
+    Views->CompareClick();
+    ASSERT_EQ(W.Dialogs.Comparisons.size(), 2u);
+    EXPECT_EQ(W.Dialogs.Comparisons[1].LeftTitle, "ROM bank, slot 2");
+    EXPECT_EQ(W.Dialogs.Comparisons[1].RightTitle, "Edit buffer");
+
+    Views->ShowDetails(Rom, 0);
+    Views->ShowDetails(Rom, -1);  // the title row
+    Views->ShowDetails(Rom, 500); // no such slot
+    ASSERT_EQ(W.Dialogs.Details.size(), 2u);
+    EXPECT_EQ(W.Dialogs.Details[1].Title, "Details: Tst:B4S0");
 }

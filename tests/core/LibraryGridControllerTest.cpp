@@ -40,6 +40,9 @@ public:
         Mix = mix;
         Morph = morph;
     }
+    const TPatchRec& EditBufferPatch() const override { return EditBuffer; }
+
+    TPatchRec EditBuffer;
 
     TRunning Runs = TRunning::None;
     std::vector<std::string> Calls;
@@ -247,4 +250,48 @@ TEST_F(LibraryGridControllerTest, TheCellEditorKeepsTheColumnItWasShownFor) {
     Grid.EditClick();
     Grid.EditKeyUp("discarded", TKey::Escape);
     EXPECT_EQ(Lib.Patch(1).Note(0), "a note");
+}
+
+// The ROMs are the dump's to say: the menu's Edit over their column opens no editor.
+TEST_F(LibraryGridControllerTest, TheRomsColumnHasNoEditor) {
+    Mark({1});
+    Grid.MouseDown(TMouseButton::Right, {}, TPatchLib::RomsColumn, 2);
+    EXPECT_EQ(View.LibMenusOpened, 1);
+    Grid.EditClick();
+    EXPECT_FALSE(Grid.EditorShowing());
+    EXPECT_EQ(View.GridEditorColumn, -1);
+}
+
+// Details shows the row the menu was opened over (or the row double clicked with Alt);
+// Compare sets two marked rows side by side, or one marked row beside the edit buffer.
+TEST_F(LibraryGridControllerTest, DetailsAndCompareTakeTheirPresetsFromTheMarks) {
+    Mark({1, 3});
+    Grid.MouseDown(TMouseButton::Right, {}, 1, 4);
+    Grid.DetailsClick();
+    ASSERT_EQ(W.Dialogs.Details.size(), 1u);
+    EXPECT_EQ(W.Dialogs.Details[0].Title, "Details: Led:L3");
+    EXPECT_EQ(W.Dialogs.Details[0].Facts.at(1).second, "Library row 4");
+
+    Grid.ShowDetails(2);
+    Grid.ShowDetails(0);  // the title row
+    Grid.ShowDetails(99); // beyond the last
+    ASSERT_EQ(W.Dialogs.Details.size(), 2u);
+    EXPECT_EQ(W.Dialogs.Details[1].Title, "Details: Bas:B1");
+
+    Grid.CompareClick();
+    ASSERT_EQ(W.Dialogs.Comparisons.size(), 1u);
+    EXPECT_EQ(W.Dialogs.Comparisons[0].LeftTitle, "Library row 2");
+    EXPECT_EQ(W.Dialogs.Comparisons[0].RightTitle, "Library row 4");
+
+    Host.EditBuffer.SetBuiltInBlank(W.Ctx.Sizes);
+    Mark({3});
+    Grid.MouseDown(TMouseButton::Right, {}, 1, 4);
+    Grid.CompareClick();
+    ASSERT_EQ(W.Dialogs.Comparisons.size(), 2u);
+    EXPECT_EQ(W.Dialogs.Comparisons[1].LeftTitle, "Library row 4");
+    EXPECT_EQ(W.Dialogs.Comparisons[1].RightTitle, "Edit buffer");
+
+    ShowOnly("pad"); // a hidden row is out of reach
+    Grid.ShowDetails(2);
+    EXPECT_EQ(W.Dialogs.Details.size(), 2u);
 }

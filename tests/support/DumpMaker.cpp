@@ -72,6 +72,61 @@ std::vector<std::vector<uint8_t>> MakeOpenLoopPackets(const TDumpSizes& sizes,
     return packets;
 }
 
+std::vector<uint8_t> MakePresetDump(const TDumpSizes& sizes, const TMadePreset& preset) {
+    // Section counts: general, arpeggiator, effects, links, layers, then per layer general,
+    // filter, LFO, envelope, patchcords.
+    const int bytes = sizes.DataByteCount();
+    const std::array<int, 10> counts = {bytes > 1494 ? 56 : bytes > 1492 ? 53 : 52,
+                                        bytes > 1494 ? 19 : 18,
+                                        16,
+                                        20,
+                                        4,
+                                        31,
+                                        3,
+                                        10,
+                                        42,
+                                        72};
+    const int common = counts[0] + counts[1] + counts[2] + counts[3];
+    const int perLayer = counts[5] + counts[6] + counts[7] + counts[8] + counts[9];
+    std::vector<int> values(static_cast<size_t>(common + counts[4] * perLayer), 0);
+    for (size_t layer = 0; layer < 4; ++layer) {
+        const size_t at = static_cast<size_t>(common + static_cast<int>(layer) * perLayer);
+        values[at] = preset.Instrument[layer];
+        values[at + 30] = preset.InstrumentRom[layer];
+    }
+    std::vector<uint8_t> data;
+    std::string name = preset.Name;
+    name.resize(16, ' ');
+    data.insert(data.end(), name.begin(), name.end());
+    for (int value : values) {
+        data.push_back(static_cast<uint8_t>(value & 0x7F));
+        data.push_back(static_cast<uint8_t>((value >> 7) & 0x7F));
+    }
+    data.resize(static_cast<size_t>(sizes.DataByteCount()), 0);
+
+    std::vector<uint8_t> out = MakeDump(sizes, {});
+    size_t at = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        out[13 + 2 * i] = static_cast<uint8_t>(counts[i] & 0x7F);
+        out[14 + 2 * i] = static_cast<uint8_t>(counts[i] >> 7);
+    }
+    out[33] = static_cast<uint8_t>(preset.Rom & 0x7F);
+    out[34] = static_cast<uint8_t>((preset.Rom >> 7) & 0x7F);
+    size_t from = 0;
+    at = static_cast<size_t>(sizes.HeadSize());
+    for (int p = 1; p < TDumpSizes::PacketCount; ++p) {
+        const size_t len = static_cast<size_t>(sizes.PacketSize(p));
+        int sum = 0;
+        for (size_t i = 9; i < len - 2; ++i) {
+            out[at + i] = data.at(from++);
+            sum += out[at + i];
+        }
+        out[at + len - 2] = static_cast<uint8_t>(~sum & 0x7F);
+        at += len;
+    }
+    return out;
+}
+
 std::vector<uint8_t> MakeDumps(const TDumpSizes& sizes, int count, uint32_t seedBase) {
     std::vector<uint8_t> out;
     for (int i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 
 #include "DumpSizes.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -36,6 +37,21 @@ std::vector<uint8_t> Hex(std::initializer_list<int> bytes);
 /// Which bytes of one dump the program stamps when it writes or sends it: the device id and
 /// the checksum of every packet, the preset number and header bytes 33-34.
 std::vector<bool> StampedBytes(const TDumpSizes& sizes);
+
+/// A preset dump with real parameters: the header counts its sections as the synth does
+/// (general, arpeggiator, effects, links; per layer general, filter, LFO, envelope,
+/// patchcords), and every value is zero but the layers' instruments and their ROMs.
+struct TMadePreset {
+    std::string Name = "Pad:Warm Strings";
+    /// The preset's ROM id in the header.
+    int Rom = 0;
+    /// Per layer: the instrument (0 an empty layer) and the ROM it comes from.
+    std::array<int, 4> Instrument{};
+    std::array<int, 4> InstrumentRom{};
+};
+/// Framed for the sizes; the counts are those of a synth whose dumps fill the sizes exactly
+/// (1492 data bytes: 52 general and 18 arpeggiator parameters; 1502: 56 and 19).
+std::vector<uint8_t> MakePresetDump(const TDumpSizes& sizes, const TMadePreset& preset);
 
 /// One record of a library file.
 struct TLibRecord {

@@ -43,7 +43,13 @@ public:
     TPathsChoice OpenPaths(const std::string& title, const std::string& filter,
                            const std::string& folder, bool chooseFolder) override;
 
+    /// The windows opened need no answer: they are only recorded.
+    void ShowDetails(const TDetailsPage& page) override { Details.push_back(page); }
+    void ShowComparison(const TComparisonPage& page) override { Comparisons.push_back(page); }
+
     const std::vector<TShownDialog>& Shown() const { return FShown; }
+    std::vector<TDetailsPage> Details;
+    std::vector<TComparisonPage> Comparisons;
     bool ScriptDone() const { return FScript.empty(); }
 
 private:
