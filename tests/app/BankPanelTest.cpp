@@ -1176,3 +1176,51 @@ TEST_F(BankPanelTest, TheSelectionButtonsFollowTheMarksAfterKeys) {
         }
     }
 }
+
+// Details... and Compare in the bank menu, and a double click with Alt, open their windows
+// over the slots the marks and the press name.
+TEST_F(BankPanelTest, DetailsAndCompareOpenFromTheMenuAndAnAltDoubleClick) {
+    Connect();
+    Press(0, 10);
+    ChooseMenuItem(0, 10, "Details...");
+    ASSERT_EQ(Dialogs.Details.size(), 1u);
+    EXPECT_EQ(Dialogs.Details[0].Facts.at(1).second, "User bank 0, slot 10");
+    ChooseMenuItem(0, 10, "Compare");
+    ASSERT_EQ(Dialogs.Comparisons.size(), 1u);
+    EXPECT_EQ(Dialogs.Comparisons[0].RightTitle, "Edit buffer");
+    Press(0, 12, Qt::LeftButton, Qt::ControlModifier);
+    ChooseMenuItem(0, 12, "Compare");
+    ASSERT_EQ(Dialogs.Comparisons.size(), 2u);
+    EXPECT_EQ(Dialogs.Comparisons[1].LeftTitle, "User bank 0, slot 10");
+    EXPECT_EQ(Dialogs.Comparisons[1].RightTitle, "User bank 0, slot 12");
+
+    QTest::mouseDClick(BankView(0)->viewport(), Qt::LeftButton, Qt::AltModifier, Centre(0, 20));
+    ASSERT_EQ(Dialogs.Details.size(), 2u);
+    EXPECT_EQ(Dialogs.Details[1].Facts.at(1).second, "User bank 0, slot 20");
+    EXPECT_EQ(Marked(0), (std::set<int>{10, 12})) << "no audition, no new mark";
+    EXPECT_TRUE(Dialogs.ScriptDone());
+}
+
+// Presets whose instruments live on a ROM the synth lacks: Send Bank names them and sends
+// nothing unless the person says Yes.
+TEST_F(BankPanelTest, SendBankAsksAboutPresetsNeedingRomsTheSynthLacks) {
+    Connect();
+    std::vector<uint8_t> bank;
+    for (int slot = 0; slot < TPatchBank::SlotCount; ++slot) {
+        TMadePreset made;
+        made.Name = "Pad:Slot " + std::to_string(slot);
+        made.Instrument[0] = 5;
+        made.InstrumentRom[0] = slot == 7 ? 66 : 0; // a ROM no synth of the family holds
+        Append(bank, MakePresetDump(TDumpSizes::ForModelClass(TModelClass::Proteus), made));
+    }
+    WriteBytes(Dir.File("Needs.syx"), bank);
+    Dialogs.ExpectOpen("Load Patch Bank File", Dir.File("Needs.syx"));
+    QTest::mouseClick(Button("bbLoadBank"), Qt::LeftButton);
+    Dialogs.ExpectMessage(TMessageKind::Confirmation,
+                          "1 preset needs ROMs this synth does not have:\nPad:Slot 7 (Id # 66)\n"
+                          "Send anyway?",
+                          TAnswer::No);
+    QTest::mouseClick(Button("bbSendBank"), Qt::LeftButton);
+    EXPECT_TRUE(Dialogs.ScriptDone());
+    EXPECT_FALSE(Ws->Status().TransferRunning) << "No sends nothing";
+}

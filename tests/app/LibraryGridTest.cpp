@@ -8,6 +8,7 @@
 #include "LibraryView.h"
 #include "LibraryWheel.h"
 #include "MainWindow.h"
+#include "Patchlib.h"
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "ShippedPresets.h"
@@ -697,5 +698,35 @@ TEST_F(LibraryGridTest, TheUndoKeysAndMenuItemsTakeBackAndRedoTheLastStep) {
     EXPECT_TRUE(redo->isEnabled());
     redo->trigger();
     EXPECT_EQ(Column(1), deleted);
+    EXPECT_TRUE(Dialogs.ScriptDone());
+}
+
+// Details... and Compare in the menu, and a double click with Alt, open their windows over the
+// presets the marks and the press name; the ROMs column holds no editor.
+TEST_F(LibraryGridTest, DetailsAndCompareOpenFromTheMenuAndAnAltDoubleClick) {
+    StartWithLibrary();
+    ClickCell(1, 2);
+    ClickCell(1, 5, Qt::ControlModifier);
+    ClickCell(1, 5, {}, Qt::RightButton);
+    ASSERT_TRUE(Menu().isVisible());
+    Choose("pmLibDetails");
+    ASSERT_EQ(Dialogs.Details.size(), 1u);
+    EXPECT_EQ(Dialogs.Details[0].Facts.at(1).second, "Library row 5");
+
+    ClickCell(1, 5, {}, Qt::RightButton);
+    Choose("pmLibCompare");
+    ASSERT_EQ(Dialogs.Comparisons.size(), 1u);
+    EXPECT_EQ(Dialogs.Comparisons[0].LeftTitle, "Library row 2");
+    EXPECT_EQ(Dialogs.Comparisons[0].RightTitle, "Library row 5");
+
+    const QRect cell = Grid().CellRect(1, 3);
+    QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, Qt::AltModifier, cell.center());
+    ASSERT_EQ(Dialogs.Details.size(), 2u);
+    EXPECT_EQ(Dialogs.Details[1].Facts.at(1).second, "Library row 3");
+    EXPECT_EQ(Marked(), (std::vector<int>{2, 5})) << "no audition, no new mark";
+
+    ClickCell(TPatchLib::RomsColumn, 5, {}, Qt::RightButton);
+    Choose("pmLibEdit");
+    EXPECT_FALSE(Editor().isVisible());
     EXPECT_TRUE(Dialogs.ScriptDone());
 }
