@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     pkg-config xvfb xauth
     libxml2-utils
+    desktop-file-utils appstream lintian debootstrap x11-utils
 )
 
 missing=()
