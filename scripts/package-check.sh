@@ -108,14 +108,6 @@ if [ ! -f "$tarball" ]; then
         fail "debootstrap failed"
         exit 1
     }
-    cat >"$fresh/etc/apt/sources.list" <<EOF
-deb $mirror $suite main
-deb $mirror $suite-updates main
-deb ${mirror%/debian}/debian-security $suite-security main
-EOF
-    # No service of a package starts inside the root.
-    printf '#!/bin/sh\nexit 101\n' >"$fresh/usr/sbin/policy-rc.d"
-    chmod 755 "$fresh/usr/sbin/policy-rc.d"
     tar -C "$fresh" --numeric-owner -cf "$tarball.part" .
     mv "$tarball.part" "$tarball"
     rm -rf --one-file-system "$fresh"
@@ -124,6 +116,17 @@ fi
 mkdir "$root"
 tar -C "$root" --numeric-owner -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+cat >"$root/etc/apt/sources.list" <<EOF
+deb $mirror $suite main
+deb $mirror $suite-updates main
+deb ${mirror%/debian}/debian-security $suite-security main
+EOF
+# No service of a package starts inside the root, and dpkg does not wait for the disk after
+# every file: the root is thrown away.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod 755 "$root/usr/sbin/policy-rc.d"
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
+echo "root ready after $((SECONDS - started)) s"
 mount -t proc proc "$root/proc"
 # A private shared-memory folder: the root never sees this machine's /dev/shm.
 mount -t tmpfs -o nosuid,nodev,mode=1777 tmpfs "$root/dev/shm"
@@ -142,6 +145,7 @@ in_root apt-get -q update >"$work/apt.log" 2>&1 || {
     fail "apt-get update failed in the root"
     exit 1
 }
+echo "package lists fetched after $((SECONDS - started)) s"
 # Without the recommended packages: what Depends names must be enough to run.
 if in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
         --no-install-recommends ./$(basename "$deb")" >>"$work/apt.log" 2>&1; then
