@@ -15,14 +15,26 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// An installed program: its shipped data lies in the installed data folder, not beside it.
+bool IsInstalled(const std::string& programDir) {
+    const QDir beside(Q(programDir));
+    return !beside.exists(DataProbe) &&
+           QDir(beside.filePath(VELCORA_DATA_FROM_BIN)).exists(DataProbe);
+}
+
 } // namespace
 
 std::string SettingsFilePath(const std::string& programDir, const std::string& configDir) {
     // Every write of the settings file makes a new file beside it and renames it over the
     // old one, so what counts is whether the folder takes new files, not the file itself.
+    // An installed program may also find its folder writable (run by root, or from a staging
+    // folder), yet a new file in /usr/bin belongs to no package: it keeps its settings with
+    // the user's, unless an earlier run already keeps them beside it.
     const QFileInfo beside(Q(programDir));
-    if (!programDir.empty() && beside.isDir() && beside.isWritable()) {
-        return QDir(Q(programDir)).filePath(SettingsFileName).toStdString();
+    const QDir dir(Q(programDir));
+    if (!programDir.empty() && beside.isDir() && beside.isWritable() &&
+        (!IsInstalled(programDir) || dir.exists(SettingsFileName))) {
+        return dir.filePath(SettingsFileName).toStdString();
     }
     // A folder that cannot be made is not reported here: the first write of a setting fails
     // with its own message.

@@ -9,7 +9,9 @@ inline constexpr const char* SettingsFileName = "Velcora.INI";
 
 /// Where the settings file lies when none is named on the command line: beside the program
 /// when its folder takes new files (a build tree or a portable copy), otherwise in configDir,
-/// made when missing (an installed program, whose folder only root may write).
+/// made when missing (an installed program, whose folder only root may write). An installed
+/// program, its data in the installed data folder, uses configDir even when its folder is
+/// writable, unless a settings file already lies beside it.
 std::string SettingsFilePath(const std::string& programDir, const std::string& configDir);
 
 /// The user's configuration folder for this project: the platform's configuration folder

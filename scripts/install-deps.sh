@@ -11,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     pkg-config xvfb xauth
     libxml2-utils
+    # the checks of the installed tree and of the Debian package
+    desktop-file-utils appstream lintian debootstrap x11-utils
 )
 
 missing=()

@@ -38,5 +38,8 @@ bash scripts/soak.sh 3
 echo "== fuzz targets (short run each)"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
 
-echo "== install check (a packager's build, installed into a staging folder)"
+echo "== install check (a packager's build, installed into a staging folder, then packaged)"
 bash scripts/install-check.sh
+
+echo "== the Debian package: lintian, then installed and run on a fresh minimal Debian 12"
+bash scripts/package-check.sh build-install/velcora_*.deb

@@ -83,3 +83,35 @@ TEST(ProgramPlaces, DataBesideTheProgramOrInTheInstalledDataFolder) {
     EXPECT_EQ(ProgramDataDir(bin), dir.File("usr/share/velcora"));
     EXPECT_EQ(ProgramDataDir(bin + "/"), dir.File("usr/share/velcora"));
 }
+
+TEST(ProgramPlaces, SettingsOfAnInstalledProgramWhoseFolderIsWritable) {
+    // Run by root, or from a staging folder: the installed program may write beside itself.
+    struct Case {
+        const char* What;
+        bool IniBeside;
+        bool DataBeside;
+        bool ExpectBeside;
+    } cases[] = {
+        {"installed: the user's folder", false, false, false},
+        {"installed, settings of earlier runs beside it: kept there", true, false, true},
+        {"data beside it too (a portable copy): beside it", false, true, true},
+    };
+    for (const Case& c : cases) {
+        TTempDir dir;
+        const std::string bin = dir.File("usr/bin");
+        const std::string config = dir.File("home/.config/velcora");
+        fs::create_directories(bin);
+        fs::create_directories(dir.File("usr/share/velcora"));
+        WriteBytes(dir.File("usr/share/velcora/Default Composer.syx"), {0xF0, 0xF7});
+        if (c.IniBeside) {
+            WriteBytes(bin + "/Velcora.INI", {'[', ']'});
+        }
+        if (c.DataBeside) {
+            WriteBytes(bin + "/Default Composer.syx", {0xF0, 0xF7});
+        }
+
+        const std::string expected = (c.ExpectBeside ? bin : config) + "/Velcora.INI";
+        EXPECT_EQ(SettingsFilePath(bin, config), expected) << c.What;
+        EXPECT_EQ(fs::exists(config), !c.ExpectBeside) << c.What;
+    }
+}
