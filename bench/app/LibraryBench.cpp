@@ -323,6 +323,53 @@ int main(int argc, char** argv) {
                     ms);
             }
         }
+
+        // Presets whose header counts their sections as the synth's do, their layers on a few
+        // ROMs in turn: the ROMs column decodes what it shows of each row.
+        std::printf("\nthe ROMs column over %d presets of real shape (median of 9):\n",
+                    LibrarySize);
+        {
+            const int roms[] = {3, 4, 6, 10, 14, 15, 17};
+            std::vector<TLibRecord> records;
+            records.reserve(LibrarySize);
+            for (int i = 0; i < LibrarySize; ++i) {
+                TMadePreset made;
+                made.Name = "Bch:Preset " + std::to_string(i);
+                for (size_t layer = 0; layer < 4; ++layer) {
+                    made.Instrument[layer] = layer <= static_cast<size_t>(i % 4) ? 1 + i % 500 : 0;
+                    made.InstrumentRom[layer] = roms[(static_cast<size_t>(i) + layer) % 7];
+                }
+                records.push_back({{"", "", ""}, MakePresetDump(world.Ctx.Sizes, made)});
+            }
+            const std::string path = dir.File("presets.lib");
+            WriteBytes(path, LibraryBytes(LibrarySize, records));
+            TPatchLib presets(world.Ctx);
+            Require(presets.LoadFileByName(path).Ok && presets.Count() == LibrarySize,
+                    "the preset library did not load");
+            std::unique_ptr<TGrid> grid;
+            const double first = MedianMs(
+                9, [&] { grid.reset(); },
+                [&] {
+                    grid = std::make_unique<TGrid>(presets);
+                    TGrid::Settle();
+                });
+            grid.reset();
+            const TFrameFigures frames = Frames(presets);
+            const double all = MedianMs(
+                9, [] {},
+                [&] {
+                    size_t length = 0;
+                    for (int i = 0; i < presets.Count(); ++i) {
+                        length += TPatchLib::RomsText(presets.Patch(i)).size();
+                    }
+                    Require(length > 0, "no ROMs named");
+                });
+            std::printf("  first paint of a new grid %7.3f ms; then paint %7.3f ms a frame, scroll "
+                        "one row %7.3f ms a frame\n",
+                        first, frames.PaintMs, frames.ScrollMs);
+            std::printf("  the ROMs text of every one of the %d presets %7.3f ms (%.2f us each)\n",
+                        LibrarySize, all, 1000.0 * all / LibrarySize);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "library_bench: %s\n", e.what());
         return 1;
