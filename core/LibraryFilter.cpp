@@ -59,14 +59,15 @@ void TLibraryFilter::SetText(const std::string& text) {
     FWords = FilterWords(text);
 }
 
-bool TLibraryFilter::Passes(const TPatchRec& patch) const {
+bool TLibraryFilter::Matches(const TPatchRec& patch, std::optional<std::string>* cached) const {
     // The cells as the grid shows them: type (three characters), the name proper after the
     // colon (twelve), the notes, the ROMs. A word must lie within one cell. The ROMs are
     // decoded from the dump, so only for a word no other cell holds.
     const std::string_view name = patch.Name();
     const std::string_view type = name.substr(0, 3);
     const std::string_view proper = name.size() > 4 ? name.substr(4, 12) : std::string_view();
-    std::optional<std::string> roms;
+    std::optional<std::string> own;
+    std::optional<std::string>& roms = cached != nullptr ? *cached : own;
     for (const std::string& word : FWords) {
         if (HoldsWord(type, word) || HoldsWord(proper, word) || HoldsWord(patch.Note(0), word) ||
             HoldsWord(patch.Note(1), word) || HoldsWord(patch.Note(2), word)) {
@@ -86,11 +87,12 @@ bool TLibraryFilter::Apply() {
     const int count = FLib.Count();
     FVisibleCount = 0;
     FPassed.assign(static_cast<size_t>(count), 0);
+    FRoms.resize(static_cast<size_t>(count));
     std::vector<int> shown;
     bool unmarked = false;
     for (int i = 0; i < count; ++i) {
         TPatchRec& patch = FLib.Patch(i);
-        if (Passes(patch)) {
+        if (Matches(patch, &FRoms[static_cast<size_t>(i)])) {
             ++FVisibleCount;
             FPassed[static_cast<size_t>(i)] = 1;
             shown.push_back(i);
@@ -161,6 +163,10 @@ void TLibraryFilter::RowsInserted() {
         static_cast<size_t>(std::clamp(FPendingFirst, 0, static_cast<int>(FPassed.size())));
     FPassed.insert(FPassed.begin() + static_cast<std::ptrdiff_t>(at),
                    static_cast<size_t>(FPendingLast - FPendingFirst + 1), 0);
+    if (at <= FRoms.size()) {
+        FRoms.insert(FRoms.begin() + static_cast<std::ptrdiff_t>(at),
+                     static_cast<size_t>(FPendingLast - FPendingFirst + 1), std::nullopt);
+    }
     FRows.Inserted(FPendingFirst, FPendingLast);
     if (FListener != nullptr) {
         FListener->RowsInserted();
@@ -180,6 +186,8 @@ void TLibraryFilter::RowsRemoved() {
     const int first = std::clamp(FPendingFirst, 0, size);
     const int last = std::clamp(FPendingLast + 1, first, size);
     FPassed.erase(FPassed.begin() + first, FPassed.begin() + last);
+    FRoms.erase(FRoms.begin() + std::min(first, static_cast<int>(FRoms.size())),
+                FRoms.begin() + std::min(last, static_cast<int>(FRoms.size())));
     FRows.Removed(FPendingFirst, FPendingLast);
     if (FListener != nullptr) {
         FListener->RowsRemoved();
@@ -187,6 +195,9 @@ void TLibraryFilter::RowsRemoved() {
 }
 
 void TLibraryFilter::RowsChanged(int first, int last) {
+    for (int i = std::max(first, 0); i <= last && i < static_cast<int>(FRoms.size()); ++i) {
+        FRoms[static_cast<size_t>(i)].reset();
+    }
     if (FListener != nullptr) {
         FListener->RowsChanged(first, last);
     }
@@ -200,6 +211,7 @@ void TLibraryFilter::AboutToReset() {
 
 void TLibraryFilter::ResetDone() {
     FPassed.resize(static_cast<size_t>(FLib.Count()), 0);
+    FRoms.assign(static_cast<size_t>(FLib.Count()), std::nullopt);
     FRows.Reset(FLib.Count());
     if (FListener != nullptr) {
         FListener->ResetDone();

@@ -3,6 +3,7 @@
 #include "LibraryListener.h"
 #include "LibraryRowMap.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,9 @@ public:
     const std::string& Text() const { return FText; }
     /// Whether the text holds any word: without one every patch passes.
     bool Active() const { return !FWords.empty(); }
-    /// Whether a patch holds every word, each within one of its five cells (type, the name
-    /// proper, the three notes).
-    bool Passes(const TPatchRec& patch) const;
+    /// Whether a patch holds every word, each within one of its cells (type, the name proper,
+    /// the three notes, the ROMs it needs).
+    bool Passes(const TPatchRec& patch) const { return Matches(patch, nullptr); }
 
     /// Decides anew which patches pass, and clears the marks of those that do not: no
     /// command may act on a patch the person cannot see. The grid's rows are reset only when
@@ -76,6 +77,10 @@ public:
     void CaptionChanged(const std::string& caption) override;
 
 private:
+    /// Passes, with the ROMs cell taken from roms when it holds it, else decoded (into roms
+    /// when given).
+    bool Matches(const TPatchRec& patch, std::optional<std::string>* roms) const;
+
     TPatchLib& FLib;
     ILibraryRowsListener* FListener = nullptr;
     std::string FText;
@@ -84,6 +89,9 @@ private:
     /// A flag per library index: the patch passed at the last Apply (a patch added since has
     /// not).
     std::vector<char> FPassed;
+    /// The ROMs cell of each library index once decoded, so that keystrokes after the first
+    /// do not decode the library again; an entry goes when its patch changes or moves.
+    std::vector<std::optional<std::string>> FRoms;
     int FVisibleCount = 0;
     /// The grid's rows: all patches when none was hidden at the last Apply.
     TLibraryRowMap FRows;

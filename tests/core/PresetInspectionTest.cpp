@@ -248,6 +248,22 @@ TEST_F(PresetInspectionTest, TheFilterAndTheSortReachTheRomsColumn) {
         order.push_back(TPatchLib::RomsText(lib.Patch(i)));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"", "Composer", "Composer, Orch 1", "XL-2"}));
+
+    // The cells the filter decoded follow their patches when rows move, come and go.
+    EXPECT_EQ(shown("xl-2"), (std::vector<std::string>{"One"}));
+    lib.DeselectAll();
+    lib.Patch(3).SetSelected(true); // One, on XL-2
+    lib.CopySelection();
+    lib.DeselectAll();
+    lib.Patch(0).SetSelected(true);
+    lib.Paste(); // before Four, the first row
+    EXPECT_EQ(shown("xl-2"), (std::vector<std::string>{"One", "One"}));
+    EXPECT_EQ(shown("composer"), (std::vector<std::string>{"Two", "Three"}));
+    lib.DeselectAll();
+    lib.Patch(0).SetSelected(true);
+    lib.DeleteSelected();
+    EXPECT_EQ(shown("xl-2"), (std::vector<std::string>{"One"}));
+    EXPECT_EQ(shown("orch"), (std::vector<std::string>{"Three"}));
 }
 
 // Values of a dump whose header does not account for its data (a tool's, one cut short) may
