@@ -397,3 +397,27 @@ TEST(EditBufferCommands, WhatFollowsAnAuditionFindsItWholeOrReplacesIt) {
         EXPECT_EQ(rig.Link.Sent.size(), static_cast<size_t>(1 + TDumpSizes::PacketCount));
     }
 }
+
+// The edit buffer whose instruments live on a ROM the synth lacks would play silence there:
+// Send asks first and sends nothing on No.
+TEST(EditBufferCommands, SendAsksAboutRomsTheSynthLacks) {
+    TRig rig;
+    TMadePreset made;
+    made.Name = "Pad:Needs XL-2";
+    made.Instrument[0] = 3;
+    made.InstrumentRom[0] = 14;
+    const auto bytes = MakePresetDump(rig.W.Ctx.Sizes, made);
+    TByteReader in(bytes);
+    ASSERT_EQ(rig.Edit.ReadDump(in, rig.W.Ctx), TReadResult::Ok);
+    rig.Synth.RomCount = 1;
+    rig.Synth.Roms[0].Id = 4;
+    const std::string question =
+        "1 preset needs ROMs this synth does not have:\nPad:Needs XL-2 (XL-2)\nSend anyway?";
+    rig.W.Dialogs.ExpectMessage(TMessageKind::Confirmation, question, TAnswer::No);
+    rig.Commands->SendClick();
+    EXPECT_TRUE(rig.Link.Sent.empty());
+    rig.W.Dialogs.ExpectMessage(TMessageKind::Confirmation, question, TAnswer::Yes);
+    rig.Commands->SendClick();
+    EXPECT_FALSE(rig.Link.Sent.empty());
+    EXPECT_TRUE(rig.W.Dialogs.ScriptDone());
+}
