@@ -1,5 +1,8 @@
 #include "DumpMaker.h"
 
+#include "PresetParamTables.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -133,6 +136,106 @@ std::vector<bool> StampedBytes(const TDumpSizes& sizes) {
         stamped[at] = true;
     }
     return stamped;
+}
+
+namespace {
+
+/// A packet of a preset dump: its sub-command, the two bytes after it, the data and (in a data
+/// packet) the checksum.
+std::vector<uint8_t> Framed(uint8_t sub, uint8_t low, uint8_t high,
+                            const std::vector<uint8_t>& data, bool checksum) {
+    std::vector<uint8_t> packet;
+    packet.reserve(data.size() + 11);
+    for (const uint8_t b : {uint8_t{0xF0}, uint8_t{0x18}, uint8_t{0x0F}, uint8_t{0x00},
+                            uint8_t{0x55}, uint8_t{0x10}, sub, low, high}) {
+        packet.push_back(b);
+    }
+    Append(packet, data);
+    if (checksum) {
+        unsigned sum = 0;
+        for (uint8_t b : data) {
+            sum += b;
+        }
+        packet.push_back(static_cast<uint8_t>(~sum & 0x7F));
+    }
+    packet.push_back(0xF7);
+    return packet;
+}
+
+void Pair(std::vector<uint8_t>& to, long value) {
+    to.push_back(static_cast<uint8_t>(value & 0x7F));
+    to.push_back(static_cast<uint8_t>((value >> 7) & 0x7F));
+}
+
+} // namespace
+
+TParamDump& TParamDump::Fill() {
+    size_t total = 0;
+    for (size_t c = 0; c < 4; ++c) {
+        total += static_cast<size_t>(Counts[c]);
+    }
+    size_t perLayer = 0;
+    for (size_t c = 5; c < 10; ++c) {
+        perLayer += static_cast<size_t>(Counts[c]);
+    }
+    total += static_cast<size_t>(Counts[4]) * perLayer;
+    Values.assign(total, 0);
+    return *this;
+}
+
+int& TParamDump::At(TParamSection section, int id, int layer) {
+    const auto s = static_cast<size_t>(section);
+    size_t place = 0;
+    if (layer < 0) {
+        for (size_t c = 0; c < s; ++c) {
+            place += static_cast<size_t>(Counts[c]);
+        }
+    } else {
+        for (size_t c = 0; c < 4; ++c) {
+            place += static_cast<size_t>(Counts[c]);
+        }
+        size_t perLayer = 0;
+        for (size_t c = 5; c < 10; ++c) {
+            perLayer += static_cast<size_t>(Counts[c]);
+        }
+        place += static_cast<size_t>(layer) * perLayer;
+        for (size_t c = 5; c < s + 1; ++c) {
+            place += static_cast<size_t>(Counts[c]);
+        }
+    }
+    place += static_cast<size_t>(id - SectionTable(section).FirstId);
+    if (place >= Values.size()) {
+        Values.resize(place + 1, 0);
+    }
+    return Values[place];
+}
+
+std::vector<uint8_t> TParamDump::Bytes() const {
+    std::vector<uint8_t> data;
+    std::string name = Name;
+    name.resize(16, ' ');
+    data.insert(data.end(), name.begin(), name.end());
+    for (int v : Values) {
+        Pair(data, v < 0 ? v + 16384 : v);
+    }
+    std::vector<uint8_t> header;
+    const long count = ByteCount >= 0 ? ByteCount : static_cast<long>(data.size());
+    Pair(header, count & 0x3FFF);
+    Pair(header, count >> 14);
+    for (int c : Counts) {
+        Pair(header, c);
+    }
+    Pair(header, Rom);
+    std::vector<uint8_t> out = Framed(0x01, 0x00, 0x00, header, false);
+    size_t at = 0;
+    for (int k = 1; k <= 7; ++k) {
+        const size_t n = k == 7 ? data.size() - at : std::min(PacketData, data.size() - at);
+        const std::vector<uint8_t> part(data.begin() + static_cast<long>(at),
+                                        data.begin() + static_cast<long>(at + n));
+        Append(out, Framed(0x02, static_cast<uint8_t>(k), 0x00, part, true));
+        at += n;
+    }
+    return out;
 }
 
 } // namespace velcora::test

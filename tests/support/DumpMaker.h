@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DumpSizes.h"
+#include "PresetParams.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -36,6 +38,30 @@ std::vector<uint8_t> Hex(std::initializer_list<int> bytes);
 /// Which bytes of one dump the program stamps when it writes or sends it: the device id and
 /// the checksum of every packet, the preset number and header bytes 33-34.
 std::vector<bool> StampedBytes(const TDumpSizes& sizes);
+
+/// A made-up preset dump told parameter by parameter: the header counts Counts, and the data
+/// holds the name and then Values as 14-bit pairs, PacketData bytes per data packet (the
+/// seventh takes the rest). The defaults are the shape of a Command Station's dump.
+struct TParamDump {
+    std::string Name = "Tst:Params      ";
+    /// General, arpeggiator, effects, links, layers, then per layer general, filter, LFO,
+    /// envelope and patchcord parameters.
+    std::array<int, 10> Counts = {56, 19, 16, 20, 4, 31, 3, 10, 42, 72};
+    /// Exactly what the data holds after the name; Fill() sizes it to the counts.
+    std::vector<int> Values;
+    int Rom = 0;
+    /// The data byte count the header announces; -1: what the packets hold.
+    long ByteCount = -1;
+    size_t PacketData = 242;
+
+    /// Values sized to what the counts announce, every one 0.
+    TParamDump& Fill();
+    /// The value of that id (the section's first id + its place) in the section of that
+    /// layer (-1 for the preset's own), where the counts put it; Values grows to reach it.
+    int& At(TParamSection section, int id, int layer = -1);
+    /// The framed dump, header first.
+    std::vector<uint8_t> Bytes() const;
+};
 
 /// One record of a library file.
 struct TLibRecord {
