@@ -568,10 +568,15 @@ TEST(PresetParams, ValuesReadAsAPersonReadsThem) {
 }
 
 TEST(PresetParams, KeysAreUniqueAcrossThePreset) {
+    // Places the tables do not know; an LFO section so long that its last place has the id
+    // of the envelopes' unknown place 1832.
     TParamDump made;
-    made.Counts[0] = 60; // places the table does not know
+    made.Counts = {60, 19, 16, 20, 2, 31, 3, 168, 42, 72};
     made.Fill();
+    made.PacketData = 244;
     const TPresetDetails d = Decoded(made);
+    ASSERT_EQ(d.Find(S::LayerLfo, 1832, 0)->Name, "parameter 1832");
+    ASSERT_EQ(d.Find(S::LayerEnvelope, 1832, 0)->Name, "parameter 1832");
     std::vector<std::string> keys;
     for (const TParamGroup& g : d.Groups) {
         for (const TPresetParam& p : g.Params) {
@@ -580,7 +585,8 @@ TEST(PresetParams, KeysAreUniqueAcrossThePreset) {
     }
     EXPECT_EQ(keys.front(), "initial controller a");
     EXPECT_NE(std::find(keys.begin(), keys.end(), "layer 2 filter type"), keys.end());
-    EXPECT_NE(std::find(keys.begin(), keys.end(), "parameter 974"), keys.end());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "general parameter 974"), keys.end());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "layer 1 lfos parameter 1832"), keys.end());
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
 }

@@ -721,7 +721,7 @@ TEST_F(CliTest, InfoAsJsonOfARealPreset) {
     EXPECT_EQ(params.size(), 743) << "every parameter the header counts, each key once";
     EXPECT_EQ(params["layer 1 instrument"].toInt(), 237);
     EXPECT_EQ(params["layer 1 filter type"].toInt(), 2);
-    EXPECT_TRUE(params.contains("layer 4 parameter 1832"));
+    EXPECT_TRUE(params.contains("layer 4 envelopes parameter 1832"));
     EXPECT_TRUE(params.contains("layer 4 cord 24 amount"));
     EXPECT_TRUE(params.contains("arp post-delay"));
 }
