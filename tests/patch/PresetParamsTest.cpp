@@ -9,7 +9,6 @@
 #include "TempDir.h"
 
 #include <algorithm>
-#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace velcora;
@@ -24,21 +23,6 @@ using S = TParamSection;
     if (path.empty()) {                                                                            \
         GTEST_SKIP() << "real dump " << name << " not found beside the project";                   \
     }
-
-/// The dump at the start of the bytes in a dump buffer, each packet (F0 to the first F7) at
-/// its slot, as a bank or library holds it.
-TPatchData Buffer(std::span<const uint8_t> bytes) {
-    TPatchData dump;
-    size_t at = 0;
-    for (int p = 0; p < TDumpSizes::PacketCount; ++p) {
-        const auto end = std::find(bytes.begin() + static_cast<long>(at), bytes.end(), 0xF7);
-        const size_t length = static_cast<size_t>(end - bytes.begin()) + 1 - at;
-        const auto slot = dump.Slot(p);
-        std::memcpy(slot.data(), bytes.data() + at, std::min(length, slot.size()));
-        at += length;
-    }
-    return dump;
-}
 
 std::vector<uint8_t> Piece(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
     return std::vector<uint8_t>(bytes.begin() + static_cast<long>(from),
@@ -182,7 +166,7 @@ TEST(PresetParams, RealSinglePresets) {
         ExpectFlagsFollowTheTables(*d);
 
         // The buffer of a bank slot decodes alike and the quick look finds the same ROMs.
-        const TPatchData dump = Buffer(bytes);
+        const TPatchData dump = DumpBuffer(bytes);
         const auto fromBuffer = DecodePreset(dump);
         ASSERT_TRUE(fromBuffer.has_value());
         EXPECT_TRUE(CompareParams(*d, *fromBuffer).empty());
@@ -225,7 +209,7 @@ TEST(PresetParams, EveryPresetOfARealUserBank) {
         EXPECT_FALSE(d->Layers[0].Empty());
         // An Audity plays its own ROM alone.
         EXPECT_EQ(d->NeedsRoms, std::vector<int>{3});
-        EXPECT_EQ(PresetRomsNeeded(Buffer(one)), d->NeedsRoms);
+        EXPECT_EQ(PresetRomsNeeded(DumpBuffer(one)), d->NeedsRoms);
         ExpectFlagsFollowTheTables(*d);
     }
 }
@@ -236,7 +220,7 @@ TEST(PresetParams, WhatIsNoPresetDumpIsRefused) {
         SCOPED_TRACE(file);
         const auto bytes = ReadBytes(path);
         EXPECT_FALSE(DecodePresetBytes(bytes).has_value());
-        EXPECT_TRUE(PresetRomsNeeded(Buffer(bytes)).empty());
+        EXPECT_TRUE(PresetRomsNeeded(DumpBuffer(bytes)).empty());
     }
 
     const std::vector<uint8_t> good = FourLayers().Bytes();
@@ -422,7 +406,7 @@ TEST(PresetParams, HeadersThatDoNotMatchTheirData) {
         EXPECT_EQ(d.Groups.size(), c.Groups);
         EXPECT_EQ(d.Layers.size(), c.Layers);
         EXPECT_EQ(d.Name, "Tst:Params      ");
-        EXPECT_EQ(PresetRomsNeeded(Buffer(c.Made.Bytes())), d.NeedsRoms);
+        EXPECT_EQ(PresetRomsNeeded(DumpBuffer(c.Made.Bytes())), d.NeedsRoms);
     }
     // The layer cut short keeps the values it holds.
     const TPresetDetails cut = Decoded(cases[1].Made);
@@ -498,7 +482,7 @@ TEST(PresetParams, TheRomsAPresetNeeds) {
         }
         const auto bytes = made.Bytes();
         EXPECT_EQ(Decoded(made).NeedsRoms, c.Needs);
-        EXPECT_EQ(PresetRomsNeeded(Buffer(bytes)), c.Needs);
+        EXPECT_EQ(PresetRomsNeeded(DumpBuffer(bytes)), c.Needs);
     }
 
     // Sections too short to hold the ROM ids: nothing is guessed.
@@ -513,7 +497,7 @@ TEST(PresetParams, TheRomsAPresetNeeds) {
     old.At(S::LayerGeneral, 1409, 0) = 1;
     old.At(S::LayerGeneral, 1439, 0) = 5;
     EXPECT_EQ(Decoded(old).NeedsRoms, std::vector<int>{5});
-    EXPECT_EQ(PresetRomsNeeded(Buffer(old.Bytes())), std::vector<int>{5});
+    EXPECT_EQ(PresetRomsNeeded(DumpBuffer(old.Bytes())), std::vector<int>{5});
 }
 
 TEST(PresetParams, QuickLookOfABufferThatHoldsNoPreset) {

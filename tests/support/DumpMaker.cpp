@@ -210,6 +210,21 @@ int& TParamDump::At(TParamSection section, int id, int layer) {
     return Values[place];
 }
 
+TPatchData DumpBuffer(std::span<const uint8_t> bytes) {
+    TPatchData dump;
+    size_t at = 0;
+    for (int p = 0; p < TDumpSizes::PacketCount && at < bytes.size(); ++p) {
+        const auto end = std::find(bytes.begin() + static_cast<long>(at), bytes.end(), 0xF7);
+        const size_t length =
+            static_cast<size_t>(end - bytes.begin()) + (end == bytes.end() ? 0 : 1) - at;
+        const auto slot = dump.Slot(p);
+        std::copy_n(bytes.begin() + static_cast<long>(at), std::min(length, slot.size()),
+                    slot.begin());
+        at += length;
+    }
+    return dump;
+}
+
 std::vector<uint8_t> TParamDump::Bytes() const {
     std::vector<uint8_t> data;
     std::string name = Name;

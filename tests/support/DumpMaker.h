@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DumpSizes.h"
+#include "Patchdata.h"
 #include "PresetParams.h"
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,10 @@ struct TParamDump {
     /// The framed dump, header first.
     std::vector<uint8_t> Bytes() const;
 };
+
+/// The dump at the start of the bytes in a dump buffer, each packet (F0 to the first F7) at
+/// its slot and cut to it, as a bank slot or library row holds a dump.
+TPatchData DumpBuffer(std::span<const uint8_t> bytes);
 
 /// One record of a library file.
 struct TLibRecord {
