@@ -22,7 +22,7 @@ constexpr size_t NameLength = TPatchData::NameLength;
 /// layers that hold no parameter would otherwise cost memory for nothing.
 constexpr int MaxLayers = 64;
 
-// The places of the ids the ROM rule reads.
+// The ids the ROM rule and the layer summaries read.
 constexpr int RiffId = 928;
 constexpr int RiffRomId = 929;
 constexpr int ArpStatusId = 1025;
