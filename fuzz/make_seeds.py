@@ -72,3 +72,43 @@ write("fuzz_settings_parser", "general",
 write("fuzz_settings_parser", "synth",
       b"Proteus 2000_16\0PatchLib\0C:\\lib.lib\0[MidiDevices]\r\nInput=None\r\n\r\n"
       b"[proteus 2000_16]\r\nTimeBetweenSysex=40\r\n")
+
+
+def param_dump(counts, values, packet_data=242, name=b"Tst:Params      "):
+    """A preset dump told parameter by parameter: the header counts the sections, the data holds
+    the name and the values as 14-bit pairs, packet_data bytes a packet (the seventh the rest)."""
+    data = bytearray(name.ljust(16)[:16])
+    for v in values:
+        v &= 0x3FFF
+        data += bytes([v & 0x7F, v >> 7])
+    header = bytearray([0xF0, 0x18, 0x0F, 0x00, 0x55, 0x10, 0x01, 0x00, 0x00])
+    for i in range(4):
+        header.append((len(data) >> (7 * i)) & 0x7F)
+    for c in counts:
+        header += bytes([c & 0x7F, c >> 7])
+    header += bytes([0x04, 0x00, 0xF7])
+    out = bytes(header)
+    at = 0
+    for k in range(1, 8):
+        part = data[at:] if k == 7 else data[at:at + packet_data]
+        at += len(part)
+        pkt = bytes([0xF0, 0x18, 0x0F, 0x00, 0x55, 0x10, 0x02, k, 0x00]) + part
+        out += pkt + bytes([(~sum(part)) & 0x7F, 0xF7])
+    return out
+
+
+STATION = [56, 19, 16, 20, 4, 31, 3, 10, 42, 72]
+station_values = [random.Random(9).randrange(-2, 128) for _ in range(743)]
+layer_start = 111
+for layer in range(3):
+    at = layer_start + 158 * layer
+    station_values[at] = 100 + layer  # instrument
+    station_values[at + 30] = 4       # its ROM
+changed = list(station_values)
+changed[112] = 7
+write("fuzz_preset_params", "station-two.syx",
+      param_dump(STATION, station_values) + param_dump(STATION, changed, name=b"Tst:Changed"))
+write("fuzz_preset_params", "no-layers.syx", param_dump([56, 19, 16, 20, 0, 31, 3, 10, 42, 72],
+                                                        [1] * 111, packet_data=34))
+write("fuzz_preset_params", "older.syx",
+      param_dump([14, 17, 16, 18, 4, 5, 3, 10, 43, 72], [3] * (65 + 4 * 133), packet_data=200))

@@ -22,7 +22,7 @@ constexpr size_t NameLength = TPatchData::NameLength;
 /// layers that hold no parameter would otherwise cost memory for nothing.
 constexpr int MaxLayers = 64;
 
-// The places of the ids the ROM rule reads.
+// The ids the ROM rule and the layer summaries read.
 constexpr int RiffId = 928;
 constexpr int RiffRomId = 929;
 constexpr int ArpStatusId = 1025;
@@ -417,7 +417,12 @@ std::string_view SectionName(TParamSection section) {
 
 std::string ParamKey(const TParamGroup& group, const TPresetParam& param) {
     std::string key = group.Layer >= 0 ? "layer " + std::to_string(group.Layer + 1) + " " : "";
-    for (const char c : param.Name) {
+    // A section longer than its block of ids reaches ids of the next section: the parameters
+    // no table names are told apart by their section.
+    const bool named = SectionTable(group.Section).Find(param.Id) != nullptr;
+    const std::string name =
+        named ? param.Name : std::string(SectionName(group.Section)) + " " + param.Name;
+    for (const char c : name) {
         key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     }
     return key;

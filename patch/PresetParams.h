@@ -53,7 +53,9 @@ struct TParamGroup {
 };
 
 /// A key for the parameter that no other parameter of the preset shares: its name in lower
-/// case, after "layer N " (N from 1) in the layer sections ("arp mode", "layer 2 filter type").
+/// case, after "layer N " (N from 1) in the layer sections ("arp mode", "layer 2 filter type");
+/// one the tables do not know has its section's name before it ("layer 1 envelopes parameter
+/// 1832").
 std::string ParamKey(const TParamGroup& group, const TPresetParam& param);
 
 /// What a list of layers shows of one layer.

@@ -27,7 +27,7 @@ void ParseMidnam(const std::vector<std::string>& words, bool modelGiven, const s
                  TCliCommandLine& line) {
     TCliOptions& o = line.Options;
     if (o.Command != "midnam") {
-        line.Error = "--model is for the midnam and import commands";
+        line.Error = "--model is for the midnam, import and info commands";
         return;
     }
     if (modelGiven && model.empty()) {
@@ -85,6 +85,22 @@ void ParseImport(const std::string& model, bool keepDuplicates,
     line.Options.KeepDuplicates = keepDuplicates;
 }
 
+/// info FILE... [--model NAME] [--json]
+void ParseInfo(const std::vector<std::string>& words, bool modelGiven, const std::string& model,
+               bool json, TCliCommandLine& line) {
+    if (modelGiven && model.empty()) {
+        line.Error = "--model needs a model name";
+        return;
+    }
+    if (words.size() < 2) {
+        line.Error = "info takes at least one file";
+        return;
+    }
+    line.Options.InfoFiles.assign(words.begin() + 1, words.end());
+    line.Options.Model = model;
+    line.Options.Json = json;
+}
+
 } // namespace
 
 TCliCommandLine ParseCliCommandLine(const std::vector<std::string>& args) {
@@ -100,7 +116,8 @@ TCliCommandLine ParseCliCommandLine(const std::vector<std::string>& args) {
     const QCommandLineOption settings("settings", "", "FILE");
     const QCommandLineOption model("model", "", "NAME");
     const QCommandLineOption keepDuplicates("keep-duplicates", "");
-    parser.addOptions({help, version, force, in, out, settings, model, keepDuplicates});
+    const QCommandLineOption json("json", "");
+    parser.addOptions({help, version, force, in, out, settings, model, keepDuplicates, json});
 
     QStringList arguments{"velcora-cli"};
     for (const std::string& a : args) {
@@ -137,6 +154,15 @@ TCliCommandLine ParseCliCommandLine(const std::vector<std::string>& args) {
         return line;
     }
     o.Command = words[0];
+    if (o.Command == "info") {
+        ParseInfo(words, parser.isSet(model), parser.value(model).toStdString(), parser.isSet(json),
+                  line);
+        return line;
+    }
+    if (parser.isSet(json)) {
+        line.Error = "--json is for the info command";
+        return line;
+    }
     if (o.Command == "import") {
         ParseImport(parser.value(model).toStdString(), parser.isSet(keepDuplicates), words, line);
         return line;
@@ -175,6 +201,7 @@ std::string CliUsage() {
     return "Usage: velcora-cli [--in NAME --out NAME] [--settings FILE] [--force] [--model NAME]\n"
            "                  COMMAND\n"
            "       velcora-cli [--model NAME] [--keep-duplicates] import LIBFILE PATH...\n"
+           "       velcora-cli [--model NAME] [--json] info FILE...\n"
            "\n"
            "Commands:\n"
            "  devices               list the MIDI inputs and outputs\n"
@@ -197,6 +224,12 @@ std::string CliUsage() {
            "                        the synth is asked\n"
            "    --keep-duplicates   also add presets equal to one in the library but for\n"
            "                        the name\n"
+           "  info FILE...          show every preset of single-patch, bank, all-banks or\n"
+           "                        library files: name, ROM, the ROMs it needs, layers\n"
+           "    --model NAME        read the files as this model's; without it, as the\n"
+           "                        model class whose presets they hold (no synth asked)\n"
+           "    --json              one JSON object a preset and line, with every\n"
+           "                        parameter\n"
            "\n"
            "  --in NAME, --out NAME the synth's MIDI devices, named as 'devices' lists them;\n"
            "                        without them the built-in virtual synth answers\n"
@@ -209,7 +242,8 @@ std::string CliUsage() {
            "Progress goes to standard error; a synth that does not answer, cancels or times\n"
            "out, or a MIDI output that stops with messages unsent, ends the program with\n"
            "exit code 1 and the message. Bad input (command line, files, devices) ends it\n"
-           "with exit code 2. Ctrl-C stops a run with exit code 130; no file is written.\n"
+           "with exit code 2; info still shows the files it could read. Ctrl-C stops a run\n"
+           "with exit code 130; no file is written.\n"
            "With checked sends chosen for the synth, send-bank prints how many presets the\n"
            "synth confirmed; when some were not, it names their slots and exits with 1.\n";
 }

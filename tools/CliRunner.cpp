@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "ByteStream.h"
+#include "CliInfo.h"
 #include "CliMidnam.h"
 #include "ConsoleDialogs.h"
 #include "Dialogs.h"
@@ -149,6 +150,9 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
             }
         }
         return 0;
+    }
+    if (o.Command == "info") {
+        return RunInfo(o, out, err);
     }
     // With a model named, the two file commands need no synth.
     std::optional<TCliModel> named;

@@ -15,7 +15,7 @@ class IMidiDriver;
 /// What velcora-cli was asked to do.
 struct TCliOptions {
     std::string Command; ///< devices, identify, get-bank, get-all, send-bank, get-edit, send-edit,
-                         ///< midnam
+                         ///< midnam, import, info
     int Bank = -1;
     std::string File;
     std::string In;       ///< input device name; empty: the built-in virtual synth
@@ -29,8 +29,12 @@ struct TCliOptions {
     std::vector<int> BankNumbers;
     /// import: the library file and the files and folders to import.
     std::vector<std::string> ImportPaths;
-    /// midnam and import: the synth model named, as the virtual synth lists the models;
-    /// empty: the identified synth's.
+    /// info: the files whose presets are shown.
+    std::vector<std::string> InfoFiles;
+    /// info: one JSON object a preset instead of the readable summary.
+    bool Json = false;
+    /// midnam, import and info: the synth model named, as the virtual synth lists the models;
+    /// empty: the identified synth's (info: the class whose presets the files hold).
     std::string Model;
     /// import: add presets equal (apart from the name) to one in the library too.
     bool KeepDuplicates = false;

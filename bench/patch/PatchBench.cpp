@@ -1,12 +1,13 @@
 // Speed and memory of the patch layer at the library's limit: a 20000-patch library file
-// (about 32 MB). Every figure is printed beside a baseline measured in the same run, as a
-// ratio; nothing here passes or fails.
+// (about 32 MB), and the decoding of as many presets' parameters. Every figure is printed beside a
+// baseline measured in the same run, as a ratio; nothing here passes or fails.
 #include "ByteStream.h"
 #include "DumpMaker.h"
 #include "PatchWorld.h"
 #include "Patchbank.h"
 #include "Patchlib.h"
 #include "Patchrec.h"
+#include "PresetParams.h"
 #include "SafeFile.h"
 #include "TempDir.h"
 
@@ -231,6 +232,60 @@ void BM_PasteAtRow0(benchmark::State& state) {
     }
 }
 
+/// As many presets as a full library holds, in dump buffers, shaped as a Proteus 2000's: four
+/// layers, three of them playing, with values in the ranges most parameters take.
+const std::vector<TPatchData>& DecodablePresets() {
+    static const std::vector<TPatchData> presets = [] {
+        std::mt19937 rng(11);
+        std::vector<TPatchData> out;
+        out.reserve(LibrarySize);
+        for (int i = 0; i < LibrarySize; ++i) {
+            TParamDump made;
+            made.Counts = {53, 18, 16, 20, 4, 31, 3, 10, 42, 72};
+            made.PacketData = 244;
+            made.Fill();
+            for (int& v : made.Values) {
+                v = static_cast<int>(rng() % 130) - 2;
+            }
+            for (int layer = 0; layer < 4; ++layer) {
+                made.At(TParamSection::LayerGeneral, 1409, layer) = layer < 3 ? 1 + i % 500 : 0;
+                made.At(TParamSection::LayerGeneral, 1439, layer) = 2 + (i + layer) % 4;
+            }
+            out.push_back(DumpBuffer(made.Bytes()));
+        }
+        return out;
+    }();
+    return presets;
+}
+
+/// Every parameter of every preset, with its name and text: what the details of a whole
+/// library would cost.
+void BM_DecodePresets(benchmark::State& state) {
+    const auto& presets = DecodablePresets();
+    for (auto _ : state) {
+        size_t params = 0;
+        for (const TPatchData& dump : presets) {
+            const auto details = DecodePreset(dump);
+            for (const TParamGroup& g : details->Groups) {
+                params += g.Params.size();
+            }
+        }
+        benchmark::DoNotOptimize(params);
+    }
+}
+
+/// The ROMs each preset needs, as a column over the whole library reads them.
+void BM_PresetRomsNeeded(benchmark::State& state) {
+    const auto& presets = DecodablePresets();
+    for (auto _ : state) {
+        size_t roms = 0;
+        for (const TPatchData& dump : presets) {
+            roms += PresetRomsNeeded(dump).size();
+        }
+        benchmark::DoNotOptimize(roms);
+    }
+}
+
 long ResidentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -267,6 +322,8 @@ BENCHMARK(BM_DeDup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeDupQuadratic)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AddBankToLibrary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasteAtRow0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodePresets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresetRomsNeeded)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // In a fresh process: load the library file named and print the resident memory.
@@ -314,6 +371,9 @@ int main(int argc, char** argv) {
                 t("BM_AddBankToLibrary"));
     std::printf("paste 128 patches at row 0:           %.3f ms  (target < 1)\n",
                 t("BM_PasteAtRow0"));
+    std::printf("decode 20000 presets' parameters:     %.1f ms\n", t("BM_DecodePresets"));
+    std::printf("ROMs needed of 20000 presets:         %.2f ms  (%.0fx faster than decoding)\n",
+                t("BM_PresetRomsNeeded"), t("BM_DecodePresets") / t("BM_PresetRomsNeeded"));
     std::printf("resident memory with a full library:  %.1f MB for the whole process, of "
                 "which %.1f MB the library  (target < 80)\n",
                 static_cast<double>(after) / 1024.0, static_cast<double>(after - before) / 1024.0);

@@ -1,5 +1,8 @@
 #include "DumpMaker.h"
 
+#include "PresetParamTables.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -73,58 +76,22 @@ std::vector<std::vector<uint8_t>> MakeOpenLoopPackets(const TDumpSizes& sizes,
 }
 
 std::vector<uint8_t> MakePresetDump(const TDumpSizes& sizes, const TMadePreset& preset) {
-    // Section counts: general, arpeggiator, effects, links, layers, then per layer general,
-    // filter, LFO, envelope, patchcords.
     const int bytes = sizes.DataByteCount();
-    const std::array<int, 10> counts = {bytes > 1494 ? 56 : bytes > 1492 ? 53 : 52,
-                                        bytes > 1494 ? 19 : 18,
-                                        16,
-                                        20,
-                                        4,
-                                        31,
-                                        3,
-                                        10,
-                                        42,
-                                        72};
-    const int common = counts[0] + counts[1] + counts[2] + counts[3];
-    const int perLayer = counts[5] + counts[6] + counts[7] + counts[8] + counts[9];
-    std::vector<int> values(static_cast<size_t>(common + counts[4] * perLayer), 0);
+    TParamDump dump;
+    dump.Name = preset.Name;
+    dump.Rom = preset.Rom;
+    dump.Counts[0] = bytes > 1494 ? 56 : bytes > 1492 ? 53 : 52;
+    dump.Counts[1] = bytes > 1494 ? 19 : 18;
+    dump.PacketData = static_cast<size_t>(sizes.BlockSize(1) - 11);
+    dump.Fill();
+    constexpr int Instrument = 1409;
+    constexpr int InstrumentRom = 1439;
     for (size_t layer = 0; layer < 4; ++layer) {
-        const size_t at = static_cast<size_t>(common + static_cast<int>(layer) * perLayer);
-        values[at] = preset.Instrument[layer];
-        values[at + 30] = preset.InstrumentRom[layer];
+        const int l = static_cast<int>(layer);
+        dump.At(TParamSection::LayerGeneral, Instrument, l) = preset.Instrument[layer];
+        dump.At(TParamSection::LayerGeneral, InstrumentRom, l) = preset.InstrumentRom[layer];
     }
-    std::vector<uint8_t> data;
-    std::string name = preset.Name;
-    name.resize(16, ' ');
-    data.insert(data.end(), name.begin(), name.end());
-    for (int value : values) {
-        data.push_back(static_cast<uint8_t>(value & 0x7F));
-        data.push_back(static_cast<uint8_t>((value >> 7) & 0x7F));
-    }
-    data.resize(static_cast<size_t>(sizes.DataByteCount()), 0);
-
-    std::vector<uint8_t> out = MakeDump(sizes, {});
-    size_t at = 0;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        out[13 + 2 * i] = static_cast<uint8_t>(counts[i] & 0x7F);
-        out[14 + 2 * i] = static_cast<uint8_t>(counts[i] >> 7);
-    }
-    out[33] = static_cast<uint8_t>(preset.Rom & 0x7F);
-    out[34] = static_cast<uint8_t>((preset.Rom >> 7) & 0x7F);
-    size_t from = 0;
-    at = static_cast<size_t>(sizes.HeadSize());
-    for (int p = 1; p < TDumpSizes::PacketCount; ++p) {
-        const size_t len = static_cast<size_t>(sizes.PacketSize(p));
-        int sum = 0;
-        for (size_t i = 9; i < len - 2; ++i) {
-            out[at + i] = data.at(from++);
-            sum += out[at + i];
-        }
-        out[at + len - 2] = static_cast<uint8_t>(~sum & 0x7F);
-        at += len;
-    }
-    return out;
+    return dump.Bytes();
 }
 
 std::vector<uint8_t> MakeDumps(const TDumpSizes& sizes, int count, uint32_t seedBase) {
@@ -188,6 +155,121 @@ std::vector<bool> StampedBytes(const TDumpSizes& sizes) {
         stamped[at] = true;
     }
     return stamped;
+}
+
+namespace {
+
+/// A packet of a preset dump: its sub-command, the two bytes after it, the data and (in a data
+/// packet) the checksum.
+std::vector<uint8_t> Framed(uint8_t sub, uint8_t low, uint8_t high,
+                            const std::vector<uint8_t>& data, bool checksum) {
+    std::vector<uint8_t> packet;
+    packet.reserve(data.size() + 11);
+    for (const uint8_t b : {uint8_t{0xF0}, uint8_t{0x18}, uint8_t{0x0F}, uint8_t{0x00},
+                            uint8_t{0x55}, uint8_t{0x10}, sub, low, high}) {
+        packet.push_back(b);
+    }
+    Append(packet, data);
+    if (checksum) {
+        unsigned sum = 0;
+        for (uint8_t b : data) {
+            sum += b;
+        }
+        packet.push_back(static_cast<uint8_t>(~sum & 0x7F));
+    }
+    packet.push_back(0xF7);
+    return packet;
+}
+
+void Pair(std::vector<uint8_t>& to, long value) {
+    to.push_back(static_cast<uint8_t>(value & 0x7F));
+    to.push_back(static_cast<uint8_t>((value >> 7) & 0x7F));
+}
+
+} // namespace
+
+TParamDump& TParamDump::Fill() {
+    size_t total = 0;
+    for (size_t c = 0; c < 4; ++c) {
+        total += static_cast<size_t>(Counts[c]);
+    }
+    size_t perLayer = 0;
+    for (size_t c = 5; c < 10; ++c) {
+        perLayer += static_cast<size_t>(Counts[c]);
+    }
+    total += static_cast<size_t>(Counts[4]) * perLayer;
+    Values.assign(total, 0);
+    return *this;
+}
+
+int& TParamDump::At(TParamSection section, int id, int layer) {
+    const auto s = static_cast<size_t>(section);
+    size_t place = 0;
+    if (layer < 0) {
+        for (size_t c = 0; c < s; ++c) {
+            place += static_cast<size_t>(Counts[c]);
+        }
+    } else {
+        for (size_t c = 0; c < 4; ++c) {
+            place += static_cast<size_t>(Counts[c]);
+        }
+        size_t perLayer = 0;
+        for (size_t c = 5; c < 10; ++c) {
+            perLayer += static_cast<size_t>(Counts[c]);
+        }
+        place += static_cast<size_t>(layer) * perLayer;
+        for (size_t c = 5; c < s + 1; ++c) {
+            place += static_cast<size_t>(Counts[c]);
+        }
+    }
+    place += static_cast<size_t>(id - SectionTable(section).FirstId);
+    if (place >= Values.size()) {
+        Values.resize(place + 1, 0);
+    }
+    return Values[place];
+}
+
+TPatchData DumpBuffer(std::span<const uint8_t> bytes) {
+    TPatchData dump;
+    size_t at = 0;
+    for (int p = 0; p < TDumpSizes::PacketCount && at < bytes.size(); ++p) {
+        const auto end = std::find(bytes.begin() + static_cast<long>(at), bytes.end(), 0xF7);
+        const size_t length =
+            static_cast<size_t>(end - bytes.begin()) + (end == bytes.end() ? 0 : 1) - at;
+        const auto slot = dump.Slot(p);
+        std::copy_n(bytes.begin() + static_cast<long>(at), std::min(length, slot.size()),
+                    slot.begin());
+        at += length;
+    }
+    return dump;
+}
+
+std::vector<uint8_t> TParamDump::Bytes() const {
+    std::vector<uint8_t> data;
+    std::string name = Name;
+    name.resize(16, ' ');
+    data.insert(data.end(), name.begin(), name.end());
+    for (int v : Values) {
+        Pair(data, v < 0 ? v + 16384 : v);
+    }
+    std::vector<uint8_t> header;
+    const long count = ByteCount >= 0 ? ByteCount : static_cast<long>(data.size());
+    Pair(header, count & 0x3FFF);
+    Pair(header, count >> 14);
+    for (int c : Counts) {
+        Pair(header, c);
+    }
+    Pair(header, Rom);
+    std::vector<uint8_t> out = Framed(0x01, 0x00, 0x00, header, false);
+    size_t at = 0;
+    for (int k = 1; k <= 7; ++k) {
+        const size_t n = k == 7 ? data.size() - at : std::min(PacketData, data.size() - at);
+        const std::vector<uint8_t> part(data.begin() + static_cast<long>(at),
+                                        data.begin() + static_cast<long>(at + n));
+        Append(out, Framed(0x02, static_cast<uint8_t>(k), 0x00, part, true));
+        at += n;
+    }
+    return out;
 }
 
 } // namespace velcora::test

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "DumpSizes.h"
+#include "Patchdata.h"
+#include "PresetParams.h"
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,9 +52,37 @@ struct TMadePreset {
     std::array<int, 4> Instrument{};
     std::array<int, 4> InstrumentRom{};
 };
-/// Framed for the sizes; the counts are those of a synth whose dumps fill the sizes exactly
-/// (1492 data bytes: 52 general and 18 arpeggiator parameters; 1502: 56 and 19).
+/// Framed for the sizes (a TParamDump); the counts are those of a synth whose dumps fill the
+/// sizes exactly (1492 data bytes: 52 general and 18 arpeggiator parameters; 1494: 53 and 18;
+/// 1502: 56 and 19).
 std::vector<uint8_t> MakePresetDump(const TDumpSizes& sizes, const TMadePreset& preset);
+/// A made-up preset dump told parameter by parameter: the header counts Counts, and the data
+/// holds the name and then Values as 14-bit pairs, PacketData bytes per data packet (the
+/// seventh takes the rest). The defaults are the shape of a Command Station's dump.
+struct TParamDump {
+    std::string Name = "Tst:Params      ";
+    /// General, arpeggiator, effects, links, layers, then per layer general, filter, LFO,
+    /// envelope and patchcord parameters.
+    std::array<int, 10> Counts = {56, 19, 16, 20, 4, 31, 3, 10, 42, 72};
+    /// Exactly what the data holds after the name; Fill() sizes it to the counts.
+    std::vector<int> Values;
+    int Rom = 0;
+    /// The data byte count the header announces; -1: what the packets hold.
+    long ByteCount = -1;
+    size_t PacketData = 242;
+
+    /// Values sized to what the counts announce, every one 0.
+    TParamDump& Fill();
+    /// The value of that id (the section's first id + its place) in the section of that
+    /// layer (-1 for the preset's own), where the counts put it; Values grows to reach it.
+    int& At(TParamSection section, int id, int layer = -1);
+    /// The framed dump, header first.
+    std::vector<uint8_t> Bytes() const;
+};
+
+/// The dump at the start of the bytes in a dump buffer, each packet (F0 to the first F7) at
+/// its slot and cut to it, as a bank slot or library row holds a dump.
+TPatchData DumpBuffer(std::span<const uint8_t> bytes);
 
 /// One record of a library file.
 struct TLibRecord {

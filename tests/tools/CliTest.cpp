@@ -1,5 +1,6 @@
 // velcora-cli's command line and its commands against the built-in virtual synth.
 #include "CliCommandLine.h"
+#include "CliInfo.h"
 #include "CliRunner.h"
 #include "DumpBuilder.h"
 #include "IniFile.h"
@@ -11,6 +12,9 @@
 #include "TestApp.h"
 #include "VirtualSynthDevice.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -619,4 +623,147 @@ TEST_F(CliTest, ImportRefusesAFileThatIsNoLibraryOfTheClassAndWritesNothing) {
     EXPECT_EQ(Run({"import", Dir.File("x.lib"), Dir.File("a.syx"), "--model", "Nonesuch"}), 2);
     EXPECT_NE(Err.str().find("unknown model Nonesuch"), std::string::npos);
     EXPECT_FALSE(FileExists(Dir.File("x.lib")));
+}
+
+TEST(CliCommandLine, InfoTakesFilesAndItsOptions) {
+    struct Case {
+        std::vector<std::string> Args;
+        std::vector<std::string> Files; ///< empty: refused
+        std::string Model;
+        bool Json;
+    } cases[] = {
+        {{"info", "a.syx"}, {"a.syx"}, "", false},
+        {{"info", "a.syx", "b.lib", "--json", "--model", "XL-7"}, {"a.syx", "b.lib"}, "XL-7", true},
+        {{"--json", "info", "--", "--odd.syx"}, {"--odd.syx"}, "", true},
+        {{"info"}, {}, "", false},
+        {{"info", "a.syx", "--model", ""}, {}, "", false},
+        {{"identify", "--json"}, {}, "", false},
+        {{"midnam", "o.midnam", "all.syx", "--json"}, {}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.back());
+        const TCliCommandLine line = ParseCliCommandLine(c.Args);
+        EXPECT_EQ(line.Error.empty(), !c.Files.empty()) << line.Error;
+        if (line.Error.empty()) {
+            EXPECT_EQ(line.Options.Command, "info");
+            EXPECT_EQ(line.Options.InfoFiles, c.Files);
+            EXPECT_EQ(line.Options.Model, c.Model);
+            EXPECT_EQ(line.Options.Json, c.Json);
+        }
+    }
+}
+
+TEST(CliInfo, JsonStringsAreEscapedToAscii) {
+    const struct {
+        std::string In;
+        const char* Utf8;   ///< as a path (UTF-8) reads
+        const char* Cp1252; ///< as a preset name (Windows-1252) reads
+    } cases[] = {
+        {"plain", R"("plain")", R"("plain")"},
+        {"a\"b\\c", R"("a\"b\\c")", R"("a\"b\\c")"},
+        {"\x01\n\t\x1F\x7F", R"("\u0001\n\t\u001f\u007f")", R"("\u0001\n\t\u001f\u007f")"},
+        {"\xC3\xA9", R"("\u00e9")", R"("\u00c3\u00a9")"},
+        {"\x80\x81\x9F", R"("\ufffd\ufffd\ufffd")", R"("\u20ac\u0081\u0178")"},
+        {"\xE9t\xE9", R"("\ufffdt\ufffd")", R"("\u00e9t\u00e9")"},
+        {"\xF0\x9F\x8E\xB9", R"("\ud83c\udfb9")", R"("\u00f0\u0178\u017d\u00b9")"},
+        // An overlong slash and a lone surrogate are no UTF-8.
+        {"\xC0\xAF|\xED\xA0\x80", R"("\ufffd\ufffd|\ufffd\ufffd\ufffd")",
+         R"("\u00c0\u00af|\u00ed\u00a0\u20ac")"},
+        {std::string("a\0b", 3), R"("a\u0000b")", R"("a\u0000b")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Utf8);
+        EXPECT_EQ(JsonString(c.In), c.Utf8);
+        EXPECT_EQ(JsonName(c.In), c.Cp1252);
+    }
+}
+
+namespace {
+
+QJsonObject JsonLine(const std::string& line) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return doc.object();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(CliTest, InfoAsJsonOfARealPreset) {
+    const std::string path = RealFixture("cs-composer-0000.syx");
+    if (path.empty()) {
+        GTEST_SKIP() << "the real dumps are not beside the project";
+    }
+    ASSERT_EQ(Run({"info", "--json", path}), 0) << Err.str();
+    EXPECT_EQ(Err.str(), "");
+    const auto lines = Lines(Out.str());
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string head =
+        "{\"file\": " + JsonString(path) +
+        ", \"index\": 0, \"name\": \"brs:SforzadoSect\", \"rom\": 4, \"layers\": [{\"instrument\": "
+        "237, \"instrument_rom\": 4}, {\"instrument\": 237, \"instrument_rom\": 4}, "
+        "{\"instrument\": 237, \"instrument_rom\": 4}, {\"instrument\": 0, \"instrument_rom\": "
+        "4}], "
+        "\"needs_roms\": [4], \"parameters\": {\"initial controller a\": 50, ";
+    EXPECT_EQ(lines[0].substr(0, head.size()), head);
+
+    const QJsonObject o = JsonLine(lines[0]);
+    const QJsonObject params = o["parameters"].toObject();
+    EXPECT_EQ(params.size(), 743) << "every parameter the header counts, each key once";
+    EXPECT_EQ(params["layer 1 instrument"].toInt(), 237);
+    EXPECT_EQ(params["layer 1 filter type"].toInt(), 2);
+    EXPECT_TRUE(params.contains("layer 4 envelopes parameter 1832"));
+    EXPECT_TRUE(params.contains("layer 4 cord 24 amount"));
+    EXPECT_TRUE(params.contains("arp post-delay"));
+}
+
+TEST_F(CliTest, InfoReadsEveryKindOfFileAndGoesOnPastOnesItCannot) {
+    const std::string bank = RealFixture("audity2000-user-bank0.syx");
+    if (bank.empty()) {
+        GTEST_SKIP() << "the real dumps are not beside the project";
+    }
+    // A library of one made-up Command Station preset whose name needs escaping.
+    TParamDump made;
+    made.Name = "Q\"uot\\e\x01\x7F\n      ";
+    made.Fill();
+    made.At(TParamSection::LayerGeneral, 1409, 0) = 12;
+    made.At(TParamSection::LayerGeneral, 1439, 0) = 15;
+    const std::string lib = Dir.File("one.lib");
+    WriteBytes(lib, LibraryBytes(1, {{{"a note", "", ""}, made.Bytes()}}));
+    const std::string text = Dir.File("notes.txt");
+    WriteBytes(text, {'h', 'i'});
+    const std::string missing = Dir.File("missing.syx");
+
+    EXPECT_EQ(Run({"info", "--json", missing, bank, text, lib}), 2);
+    const auto lines = Lines(Out.str());
+    ASSERT_EQ(lines.size(), 129u);
+    const QJsonObject last = JsonLine(lines[127]);
+    EXPECT_EQ(last["index"].toInt(), 127);
+    EXPECT_EQ(last["file"].toString().toStdString(), bank);
+    const QJsonObject fromLib = JsonLine(lines[128]);
+    EXPECT_EQ(fromLib["name"].toString(), QString::fromUtf8("Q\"uot\\e\x01\x7F\n      "));
+    EXPECT_EQ(fromLib["needs_roms"].toArray(), QJsonArray({15}));
+    EXPECT_NE(Err.str().find("Can't read the file " + missing), std::string::npos) << Err.str();
+    EXPECT_NE(Err.str().find(text + " holds no preset dump."), std::string::npos) << Err.str();
+
+    // The summary, read as the model named: a model of other sizes finds nothing.
+    ASSERT_EQ(Run({"info", bank, "--model", "Audity 2000"}), 0) << Err.str();
+    EXPECT_NE(Out.str().find(bank + ", preset 0: pad:HOUSE\n  ROM: User (0)\n  Needs: Audity (3)\n"
+                                    "  Layer 1: instrument 29 of Audity (3), keys "),
+              std::string::npos);
+    EXPECT_NE(Out.str().find(bank + ", preset 127: "), std::string::npos);
+    EXPECT_EQ(Run({"info", bank, "--model", "Proteus 2000"}), 2);
+    EXPECT_EQ(Out.str(), "");
+    EXPECT_EQ(Err.str(), bank + " holds no preset dump of the Proteus 2000.\n");
+    EXPECT_EQ(Run({"info", bank, "--model", "Nonesuch"}), 2);
+    EXPECT_NE(Err.str().find("unknown model Nonesuch"), std::string::npos);
 }
