@@ -45,9 +45,14 @@ std::string TrimmedName(const std::string& name) {
     return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
-std::string GroupTitle(const TParamGroup& group) {
-    const std::string section(SectionName(group.Section));
-    return group.Layer < 0 ? section : "Layer " + std::to_string(group.Layer + 1) + ": " + section;
+/// "Effects", "Layer 2: Filter": a layer's own settings read as its general section.
+std::string GroupTitle(TParamSection section, int layer) {
+    if (layer < 0) {
+        return std::string(SectionName(section));
+    }
+    const std::string name =
+        section == TParamSection::LayerGeneral ? "General" : std::string(SectionName(section));
+    return "Layer " + std::to_string(layer + 1) + ": " + name;
 }
 
 std::string ShownValue(const TPresetParam& param) {
@@ -105,7 +110,7 @@ TDetailsPage MakeDetailsPage(const TPresetDetails& details, const std::string& w
         page.Layers.push_back(std::move(row));
     }
     for (const TParamGroup& group : details.Groups) {
-        TDetailsSection section{GroupTitle(group), {}};
+        TDetailsSection section{GroupTitle(group.Section, group.Layer), {}};
         for (const TPresetParam& param : group.Params) {
             section.Rows.push_back({param.Id, param.Name, ShownValue(param)});
         }
@@ -125,11 +130,9 @@ TComparisonPage MakeComparisonPage(const TPresetDetails& left, const std::string
         page.Rows.push_back({"Name", TrimmedName(left.Name), TrimmedName(right.Name)});
     }
     for (const TParamDifference& difference : CompareParams(left, right)) {
-        const std::string section(SectionName(difference.Section));
-        const std::string where =
-            difference.Layer < 0 ? section
-                                 : "Layer " + std::to_string(difference.Layer + 1) + ": " + section;
-        page.Rows.push_back({where + ": " + difference.Name, difference.Left, difference.Right});
+        page.Rows.push_back(
+            {GroupTitle(difference.Section, difference.Layer) + ": " + difference.Name,
+             difference.Left, difference.Right});
     }
     return page;
 }

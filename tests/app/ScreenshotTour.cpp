@@ -3,6 +3,8 @@
 // the X screen (so that popup menus show). Run on an X server (scripts/screenshots.sh starts
 // Xvfb); every message box the run raises is answered at once and listed at the end.
 #include "MainWindow.h"
+#include "PresetInspection.h"
+#include "PresetWindows.h"
 #include "Program.h"
 #include "QuietDialogs.h"
 #include "SetMidi.h"
@@ -186,6 +188,29 @@ public:
         QTest::keyClick(&editor, Qt::Key_Return);
         Settle();
         Shoot("library-renamed", &main);
+
+        // A preset's insides, and two presets side by side, each in a window of its own.
+        const auto first = DecodePreset(ws.Library().Patch(3).Dump());
+        const auto second = DecodePreset(ws.Library().Patch(4).Dump());
+        Require(first && second, "the library's presets did not decode");
+        OpenDetailsWindow(MakeDetailsPage(*first, "Library row 4"), &main);
+        auto* details = main.findChild<TPresetDetailsWindow*>();
+        Require(details != nullptr && QTest::qWaitForWindowExposed(details),
+                "the details window never showed");
+        Settle();
+        Shoot("preset-details", details);
+        QTest::keyClicks(&Find<QLineEdit>(*details, "edSearch"), "layer 1 filter");
+        Settle();
+        Shoot("preset-details-search", details);
+        details->close();
+        OpenComparisonWindow(MakeComparisonPage(*first, "Library row 4", *second, "Library row 5"),
+                             &main);
+        auto* compare = main.findChild<TComparisonWindow*>();
+        Require(compare != nullptr && QTest::qWaitForWindowExposed(compare),
+                "the comparison window never showed");
+        Settle();
+        Shoot("preset-compare", compare);
+        compare->close();
 
         // The patch list window, modal: pictured and closed from inside its own loop.
         QTimer::singleShot(0, [this] {

@@ -159,8 +159,10 @@ TEST_F(PresetInspectionTest, TheDetailsPageShowsEveryLayerAndSection) {
     }
     // The preset's own four sections, then five for each of the four layers.
     ASSERT_EQ(page.Sections.size(), 4u + 4u * 5u);
-    EXPECT_EQ(page.Sections[4].Title.rfind("Layer 1: ", 0), 0u);
-    EXPECT_EQ(page.Sections.back().Title.rfind("Layer 4: ", 0), 0u);
+    EXPECT_EQ(page.Sections[0].Title, "General");
+    EXPECT_EQ(page.Sections[4].Title, "Layer 1: General");
+    EXPECT_EQ(page.Sections[5].Title, "Layer 1: Filter");
+    EXPECT_EQ(page.Sections.back().Title, "Layer 4: Patchcords");
     EXPECT_TRUE(page.Warnings.empty());
 }
 
@@ -188,9 +190,7 @@ TEST_F(PresetInspectionTest, AComparisonListsWhatDiffersAndNothingElse) {
     EXPECT_EQ(page.RightTitle, "Edit buffer");
     ASSERT_EQ(page.Rows.size(), 2u); // the name, the ROM of the second layer's instrument
     EXPECT_EQ(page.Rows[0], (std::array<std::string, 3>{"Name", "Pad:Left", "Pad:Right"}));
-    for (size_t i = 1; i < page.Rows.size(); ++i) {
-        EXPECT_EQ(page.Rows[i][0].rfind("Layer 2: ", 0), 0u) << page.Rows[i][0];
-    }
+    EXPECT_EQ(page.Rows[1][0], "Layer 2: General: Instrument ROM");
 
     ShowPresetComparison(W.Dialogs, *a, "Library row 1", *a, "Library row 1");
     EXPECT_TRUE(W.Dialogs.Comparisons.back().Rows.empty());
