@@ -1,5 +1,6 @@
 #include "SetMidi.h"
 
+#include "PortNames.h"
 #include "Teardown.h"
 #include "Workspace.h"
 #include "WorkspaceCommand.h"
@@ -62,7 +63,8 @@ TfSetMidi::TfSetMidi(TWorkspace& workspace, QWidget* parent)
     setWindowTitle(QStringLiteral("Midi Setup"));
     BuildControls();
     for (TPort port : Ports) {
-        for (const std::string& entry : FWorkspace.PortEntries(port)) {
+        // Rows stay the entries in their order; only the text is the one a person reads.
+        for (const std::string& entry : PortDisplayNames(FWorkspace.PortEntries(port))) {
             List(port)->addItem(QString::fromStdString(entry));
         }
     }

@@ -51,7 +51,8 @@ public:
     /// The port's list as last asked (asked now when it never was): the list a choice's
     /// entry counts in.
     const std::vector<std::string>& ShownEntries(TPort port) const;
-    /// The entry of the list whose text matches (letter case ignored, first match), else the
+    /// The entry of the list a saved device name finds (FindPortName: the same name, letter
+    /// case aside, else the one device that reads the same without ALSA's numbers), else the
     /// index of "None".
     static int EntryIndex(const std::vector<std::string>& entries, const std::string& text);
     /// Opens the ports named in the MidiDevices section, as the setup dialog's creation does,
@@ -67,8 +68,8 @@ public:
     /// Writes the chosen devices' names, as the setup dialog does when it is destroyed;
     /// nothing when the devices are not remembered.
     void WriteDeviceChoices();
-    /// Whether the port's list holds a device of that name (letter case aside, as the setup
-    /// dialog matches saved names); "None" is not a device.
+    /// Whether the port's list holds a device of that name, found as the setup dialog finds
+    /// saved names (EntryIndex); "None" is not a device.
     bool DeviceListed(TPort port, const std::string& name) const;
     /// Opens the named device on a port as a choice in its list does, but for this run
     /// alone: from now on no device choice is written to the settings file. False when the

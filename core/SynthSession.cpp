@@ -9,6 +9,7 @@
 #include "MidiOutputError.h"
 #include "Midiin.h"
 #include "Midiout.h"
+#include "PortNames.h"
 #include "SysexMessages.h"
 
 #include <algorithm>
@@ -40,13 +41,6 @@ public:
 private:
     bool& FBusy;
 };
-
-bool SameText(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 const std::string& KeyOf(TPort port) {
     static const std::string Input = "Input";
@@ -181,10 +175,8 @@ const std::vector<std::string>& TSynthSession::ShownEntries(TPort port) const {
 }
 
 int TSynthSession::EntryIndex(const std::vector<std::string>& entries, const std::string& text) {
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&text](const std::string& e) { return SameText(e, text); });
-    return it != entries.end() ? static_cast<int>(it - entries.begin())
-                               : static_cast<int>(entries.size()) - 1;
+    const std::optional<size_t> found = FindPortName(entries, text);
+    return found ? static_cast<int>(*found) : static_cast<int>(entries.size()) - 1;
 }
 
 int TSynthSession::SavedEntry(TPort port) {

@@ -70,7 +70,8 @@ public:
     std::vector<std::string> PortEntries(TPort port) const;
     /// The port's list as last asked (asked now when it never was).
     const std::vector<std::string>& ShownEntries(TPort port) const;
-    /// The entry of the list whose text matches (letter case ignored, first match), else the
+    /// The entry of the list a saved device name finds (FindPortName: the same name, letter
+    /// case aside, else the one device that reads the same without ALSA's numbers), else the
     /// index of "None".
     static int EntryIndex(const std::vector<std::string>& entries, const std::string& text);
     /// The entry the MidiDevices section names for the port; the port's device becomes it

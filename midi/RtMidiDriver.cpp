@@ -2,6 +2,7 @@
 
 #include "MidiErrorText.h"
 #include "MidiResult.h"
+#include "PortNames.h"
 #include "RtMidiErrorTable.h"
 #include "RtMidiInHandle.h"
 #include "RtMidiOutHandle.h"
@@ -100,38 +101,22 @@ TRtMidiDriver::TRtMidiDriver(TRtMidiApi api, std::string clientName)
 TRtMidiDriver::~TRtMidiDriver() = default;
 
 std::optional<unsigned int> TRtMidiDriver::PortNumber(RtMidi& client, const std::string& device) {
+    std::vector<std::string> names;
     const unsigned int count = client.getPortCount();
     for (unsigned int port = 0; port < count; ++port) {
-        if (client.getPortName(port) == device) {
-            return port;
-        }
+        names.push_back(client.getPortName(port));
     }
-    return std::nullopt;
+    // ALSA numbers a device anew when it is plugged in again between its listing and its
+    // opening; the name alone still finds it when no other device reads the same.
+    const std::optional<size_t> found = FindPortName(names, device);
+    if (!found) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned int>(*found);
 }
 
 bool TRtMidiDriver::IsOwnPort(const std::string& device, const std::string& clientName) {
-    if (clientName.empty() || device.compare(0, clientName.size(), clientName) != 0) {
-        return false;
-    }
-    size_t at = clientName.size();
-    if (at < device.size() && device[at] == '-') {
-        const size_t digits = device.find_first_not_of("0123456789", at + 1);
-        if (digits == at + 1 || digits == std::string::npos) {
-            return false;
-        }
-        at = digits;
-    }
-    if (at >= device.size() || device[at] != ':') {
-        return false;
-    }
-    const std::string port = device.substr(at + 1);
-    for (const std::string& own : {clientName + " in", clientName + " out"}) {
-        if (port.compare(0, own.size(), own) == 0 &&
-            (port.size() == own.size() || port[own.size()] == ' ')) {
-            return true;
-        }
-    }
-    return false;
+    return IsOwnPortName(device, clientName);
 }
 
 std::vector<unsigned int> TRtMidiDriver::DevicePorts(bool input) const {

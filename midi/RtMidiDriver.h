@@ -51,7 +51,8 @@ public:
     /// numbers a client whose name is taken, "clientName-03"; ALSA adds the port's numbers).
     static bool IsOwnPort(const std::string& device, const std::string& clientName);
     /// The number a client lists a device under now, looked up just before a port opens: the
-    /// numbers move whenever a port comes or goes. None when the device is gone.
+    /// numbers move whenever a port comes or goes. The device is found as a saved one is
+    /// (FindPortName); none when it is gone.
     static std::optional<unsigned int> PortNumber(RtMidi& client, const std::string& device);
 
 private:

@@ -84,6 +84,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Servers killed outright keep their slots in jackd's registry, and with eight taken no server
+# starts: free the slots of those gone (never a live one's) first.
+if [[ -x $build/tests/support/jack-registry-sweep ]]; then
+    "$build/tests/support/jack-registry-sweep" || true
+fi
+
 # The server, as the end-to-end tests start theirs: dummy back end, no sound card.
 jack_args=(--no-realtime)
 if [[ ${SOAK_SYNC:-0} == 1 ]]; then

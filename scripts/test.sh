@@ -13,6 +13,11 @@ jobs=$(nproc)
 # so such a test gets up to three tries.
 run_tests() {
     ctest --test-dir "$1" --output-on-failure -j "$jobs" -LE jack
+    # jackd servers killed outright keep their slots in the registry of servers, and with eight
+    # taken no server starts: free the slots of those gone (never a live one's) first.
+    if [[ -x $1/tests/support/jack-registry-sweep ]]; then
+        "$1/tests/support/jack-registry-sweep" || true
+    fi
     ctest --test-dir "$1" --output-on-failure -L jack --repeat until-pass:3 --no-tests=ignore
 }
 

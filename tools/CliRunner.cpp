@@ -13,6 +13,7 @@
 #include "OutputWait.h"
 #include "PatchWorld.h"
 #include "Patchlib.h"
+#include "PortNames.h"
 #include "SafeFile.h"
 #include "SynthModel.h"
 #include "Workspace.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 namespace velcora {
 
@@ -137,17 +139,27 @@ int RunCli(const TCliOptions& o, IMidiDriver& driver, const std::string& inName,
            const std::string& outName, const TCliPlaces& places, std::ostream& out,
            std::ostream& err) {
     if (o.Command == "devices") {
+        // Named as a person reads them: a name without ALSA's numbers, which change from one
+        // start to the next, still finds its device when given to --in or --out.
+        std::vector<std::string> inputs;
         for (uint32_t i = 0; i < driver.InDeviceCount(); ++i) {
             TMidiInCaps caps;
             if (driver.InDeviceCaps(i, caps) == 0) {
-                out << "input  " << caps.Name << "\n";
+                inputs.push_back(caps.Name);
             }
         }
+        std::vector<std::string> outputs;
         for (uint32_t i = 0; i < driver.OutDeviceCount(); ++i) {
             TMidiOutCaps caps;
             if (driver.OutDeviceCaps(i, caps) == 0) {
-                out << "output " << caps.Name << "\n";
+                outputs.push_back(caps.Name);
             }
+        }
+        for (const std::string& name : PortDisplayNames(inputs)) {
+            out << "input  " << name << "\n";
+        }
+        for (const std::string& name : PortDisplayNames(outputs)) {
+            out << "output " << name << "\n";
         }
         return 0;
     }

@@ -414,3 +414,32 @@ TEST_F(SetMidiTest, TheCheckedSendsBoxShowsAndSetsTheSynthsSendMode) {
     EXPECT_FALSE(Ws->Status().CheckedSends);
     EXPECT_EQ(Ini("Proteus 2000_0", "CheckedSends"), "0");
 }
+
+TEST_F(SetMidiTest, TheListsShowDeviceNamesWithoutALSANumbersUnlessTwoReadAlike) {
+    const std::string cable = "Cable:Cable MIDI 1";
+    const std::string twin = "Twin:Twin MIDI 1";
+    for (const std::string& name : {cable + " 24:0", twin + " 28:0", twin + " 32:0"}) {
+        Driver.AddLoopback(name);
+    }
+    {
+        TIniFile ini(IniPath());
+        ini.WriteString("MidiDevices", "KbdInput", cable + " 20:0");
+    }
+    MakeDialog();
+    QListWidget* list = List(TPort::KbdInput);
+    std::vector<std::string> texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts.push_back(list->item(i)->text().toStdString());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{SynthPort, KeyboardPort, BusyPort, cable,
+                                               twin + " 28:0", twin + " 32:0", "None"}));
+    EXPECT_EQ(Shown(TPort::KbdInput), 3) << "the saved device, numbered anew";
+    EXPECT_TRUE(Ws->Status().KbdInput.Open);
+
+    // A row chooses the device the driver lists there, saved by its full name.
+    ShowDialog();
+    Click(TPort::KbdInput, 5);
+    EXPECT_EQ(Ws->Status().KbdInput.Name, twin + " 32:0");
+    EXPECT_TRUE(Ws->Status().KbdInput.Open);
+    EXPECT_EQ(Ini("MidiDevices", "KbdInput"), twin + " 32:0");
+}

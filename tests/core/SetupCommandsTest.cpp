@@ -259,3 +259,31 @@ TEST_F(SetupCommandsTest, TheBlankFileTheSectionNamesComesBackWithItsSynth) {
 }
 
 } // namespace
+
+TEST_F(SetupCommandsTest, ASavedDeviceIsFoundAgainWhenALSANumberedItAnew) {
+    const std::string cable = "Cable:Cable MIDI 1";
+    const std::string twin = "Twin:Twin MIDI 1";
+    Rig.Driver.AddDevice(cable + " 28:0");
+    Rig.Driver.AddDevice(twin + " 32:0");
+    Rig.Driver.AddDevice(twin + " 36:0");
+    const struct {
+        const char* What;
+        std::string Saved;
+        std::string Opened; ///< the entry chosen, and the name the key then holds
+    } cases[] = {
+        {"the numbers changed", cable + " 24:0", cable + " 28:0"},
+        {"saved without numbers", cable, cable + " 28:0"},
+        {"two devices of one name: the same numbers", twin + " 36:0", twin + " 36:0"},
+        {"two devices of one name, numbers changed: neither", twin + " 20:0", "None"},
+        {"the name vanished", "Gone:Gone MIDI 1 24:0", "None"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Rig.Ini.WriteString("MidiDevices", "KbdInput", c.Saved);
+        Setup->OpenSavedPorts();
+        const TPortStatus keyboard = Rig.Session->PortStatus(TPort::KbdInput);
+        EXPECT_EQ(keyboard.Name, c.Opened);
+        EXPECT_EQ(keyboard.Open, c.Opened != "None");
+        EXPECT_EQ(Saved("KbdInput"), c.Opened);
+    }
+}

@@ -2,13 +2,16 @@
 // a private JACK server whose cable is a pass-through client. Every message sent through the
 // output port must come out of the input port, byte for byte and in order.
 
+#include "JackRegistry.h"
 #include "JackServer.h"
 #include "MidiTestSupport.h"
 #include "Midiin.h"
 #include "Midiout.h"
 #include "RtMidiDriver.h"
+#include "TempDir.h"
 #include "VirtualMidiDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -405,6 +408,35 @@ TEST(RtMidiDriver, ItsOwnOpenPortsAreNeverListedOverJack) {
     in.OpenAndStart();
     EXPECT_EQ(in.State(), TMidiInputState::misOpen);
     out.Close();
+}
+
+// The sweep the test scripts run before their server reads the registry of the jackd installed:
+// a copy of it, taken while a server runs, keeps that server's slot.
+TEST(JackRegistry, ARunningServersSlotIsKeptInTheInstalledJackdsRegistry) {
+    test::TJackServer server;
+    if (!server.Running()) {
+        GTEST_SKIP() << "jackd cannot start: " << server.Reason();
+    }
+    if (access(test::JackRegistryPath.c_str(), F_OK) != 0) {
+        GTEST_SKIP() << "this jackd keeps no registry in " << test::JackRegistryPath;
+    }
+    const test::TTempDir dir;
+    const std::string copy = dir.File("jack-shm-registry");
+    test::WriteBytes(copy, test::ReadBytes(test::JackRegistryPath));
+    const std::string slot = "jack-" + std::to_string(getuid()) + ":" + server.Name() + ":";
+    const auto holds = [&copy, &slot] {
+        const std::vector<uint8_t> bytes = test::ReadBytes(copy);
+        return std::search(bytes.begin(), bytes.end(), slot.begin(), slot.end()) != bytes.end();
+    };
+    ASSERT_TRUE(holds()) << slot;
+
+    const test::TRegistrySweep sweep = test::ClearStaleJackServers(copy, test::ProcessRuns, false);
+    EXPECT_TRUE(sweep.Ok) << sweep.Error;
+    EXPECT_GE(sweep.Live, 1);
+    EXPECT_TRUE(holds());
+    for (const test::TFreedServer& freed : sweep.Freed) {
+        EXPECT_NE(freed.Name, slot);
+    }
 }
 
 TEST(RtMidiDriver, AutoFindsNoSystemWhereNoneRuns) {

@@ -1,6 +1,7 @@
 #include "JackServer.h"
 
 #include "ChildProcess.h"
+#include "JackRegistry.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,10 @@ bool SocketExists(const std::string& server) {
 TJackServer::TJackServer(const TJackServerOptions& options) {
     FName = "velcora_test_" + std::to_string(getpid()) + "_" + std::to_string(gServerCount++);
     FLog = "/tmp/" + FName + ".log";
+
+    // Servers killed outright (a machine's clean-up does so) keep their registry slots, and
+    // with eight of them taken no new server starts.
+    ClearStaleJackServers();
 
     std::vector<std::string> args = {"jackd", "--no-realtime"};
     if (options.Sync) {

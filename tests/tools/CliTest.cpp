@@ -230,6 +230,31 @@ TEST_F(CliTest, DevicesAreTheOnesTheListsName) {
     }
 }
 
+TEST_F(CliTest, DevicesAreListedAsAPersonReadsThemAndFoundByThoseNames) {
+    const std::string cable = "Cable:Cable MIDI 1";
+    const std::string twin = "Twin:Twin MIDI 1";
+    // An ALSA cable to the synth, and two devices of one name.
+    Driver.AddDevice(cable + " 24:0", [this](std::span<const uint8_t> message) {
+        const auto replies = Synth.With([&](emu::TVirtualSynth& s) { return s.Receive(message); });
+        for (const auto& reply : replies) {
+            Driver.Emit(Synth.Device(), reply.Bytes);
+        }
+    });
+    Driver.AddDevice(twin + " 28:0");
+    Driver.AddDevice(twin + " 32:0");
+    EXPECT_EQ(Run({"devices"}), 0);
+    for (const std::string& line :
+         {"output " + cable + "\n", "output " + twin + " 28:0\n", "output " + twin + " 32:0\n"}) {
+        EXPECT_NE(Out.str().find(line), std::string::npos) << line << Out.str();
+    }
+    EXPECT_EQ(Out.str().find("24:0"), std::string::npos) << Out.str();
+
+    EXPECT_EQ(RunOnPorts(Name, cable, {"identify"}), 0) << Err.str();
+    EXPECT_EQ(Out.str(), "Proteus 2000 (Ver: 1.20) device id 0\n");
+    EXPECT_EQ(RunOnPorts(Name, twin, {"identify"}), 2);
+    EXPECT_EQ(Err.str(), "MIDI output Device " + twin + " not installed\n");
+}
+
 TEST_F(CliTest, ARunLeavesTheDevicesTheSetupDialogSaved) {
     {
         TIniFile ini(Places.IniPath);
