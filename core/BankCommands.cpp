@@ -4,7 +4,7 @@
 #include "FileQuestions.h"
 #include "PatchWorld.h"
 #include "Patchbank.h"
-#include "PresetInspection.h"
+#include "PresetOverview.h"
 #include "Synth.h"
 
 #include <utility>

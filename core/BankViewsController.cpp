@@ -5,7 +5,7 @@
 #include "PatchContext.h"
 #include "Patchbank.h"
 #include "Patchrec.h"
-#include "PresetInspection.h"
+#include "PresetOverview.h"
 #include "RecordMessages.h"
 #include "SelectionRules.h"
 #include "TransferGuard.h"

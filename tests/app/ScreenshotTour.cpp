@@ -3,7 +3,7 @@
 // the X screen (so that popup menus show). Run on an X server (scripts/screenshots.sh starts
 // Xvfb); every message box the run raises is answered at once and listed at the end.
 #include "MainWindow.h"
-#include "PresetInspection.h"
+#include "PresetOverview.h"
 #include "PresetWindows.h"
 #include "Program.h"
 #include "QuietDialogs.h"

@@ -1,7 +1,7 @@
 // What the program tells of a preset's insides: the ROMs a send would miss on this synth, the
 // details page and the comparison of two presets, the ROMs column's text, and the filter and
 // sort over it.
-#include "PresetInspection.h"
+#include "PresetOverview.h"
 
 #include "ByteStream.h"
 #include "DumpBuilder.h"
@@ -20,7 +20,7 @@ using namespace velcora::test;
 
 namespace {
 
-class PresetInspectionTest : public ::testing::Test {
+class PresetOverviewTest : public ::testing::Test {
 protected:
     /// A patch named name whose layers play the instruments from those ROMs (0: an empty
     /// layer).
@@ -52,7 +52,7 @@ protected:
 
 } // namespace
 
-TEST_F(PresetInspectionTest, TheRomsOfAPresetAreItsLayersInstrumentsRoms) {
+TEST_F(PresetOverviewTest, TheRomsOfAPresetAreItsLayersInstrumentsRoms) {
     const struct {
         const char* What;
         std::vector<int> Layers;
@@ -73,7 +73,7 @@ TEST_F(PresetInspectionTest, TheRomsOfAPresetAreItsLayersInstrumentsRoms) {
     }
 }
 
-TEST_F(PresetInspectionTest, ASendAsksOnlyAboutRomsTheSynthLacks) {
+TEST_F(PresetOverviewTest, ASendAsksOnlyAboutRomsTheSynthLacks) {
     std::vector<std::unique_ptr<TPatchRec>> owned;
     owned.push_back(Patch("Pad:Composer", {4}));
     owned.push_back(Patch("Str:Orchestra", {10, 11}));
@@ -105,7 +105,7 @@ TEST_F(PresetInspectionTest, ASendAsksOnlyAboutRomsTheSynthLacks) {
     }
 }
 
-TEST_F(PresetInspectionTest, AQuestionAboutManyPresetsNamesTheFirstAndCountsTheRest) {
+TEST_F(PresetOverviewTest, AQuestionAboutManyPresetsNamesTheFirstAndCountsTheRest) {
     std::vector<std::unique_ptr<TPatchRec>> owned;
     std::vector<const TPatchRec*> patches;
     for (int i = 0; i < 11; ++i) {
@@ -122,7 +122,7 @@ TEST_F(PresetInspectionTest, AQuestionAboutManyPresetsNamesTheFirstAndCountsTheR
     EXPECT_EQ(question.find("Pad:P8"), std::string::npos);
 }
 
-TEST_F(PresetInspectionTest, TheAnswerDecidesTheSend) {
+TEST_F(PresetOverviewTest, TheAnswerDecidesTheSend) {
     const auto patch = Patch("Pad:Composer", {4});
     const TPatchRec* const patches[] = {patch.get()};
     SynthHolds({3});
@@ -136,7 +136,7 @@ TEST_F(PresetInspectionTest, TheAnswerDecidesTheSend) {
     EXPECT_TRUE(ConfirmRomsForSend(W.Dialogs, patches, Synth, W.Ctx)); // no question at all
 }
 
-TEST_F(PresetInspectionTest, TheDetailsPageShowsEveryLayerAndSection) {
+TEST_F(PresetOverviewTest, TheDetailsPageShowsEveryLayerAndSection) {
     const auto patch = Patch("Pad:Two Layers", {4, 0, 14, 0});
     W.Dialogs.Details.clear();
     ShowPresetDetails(W.Dialogs, *patch, "User bank 1, slot 5");
@@ -166,7 +166,7 @@ TEST_F(PresetInspectionTest, TheDetailsPageShowsEveryLayerAndSection) {
     EXPECT_TRUE(page.Warnings.empty());
 }
 
-TEST_F(PresetInspectionTest, APatchThatIsNoPresetGetsAnErrorNotAWindow) {
+TEST_F(PresetOverviewTest, APatchThatIsNoPresetGetsAnErrorNotAWindow) {
     TPatchRec cleared; // no dump at all
     W.Dialogs.ExpectMessage(TMessageKind::Error,
                             "This patch holds no preset the program can read.");
@@ -179,7 +179,7 @@ TEST_F(PresetInspectionTest, APatchThatIsNoPresetGetsAnErrorNotAWindow) {
     EXPECT_TRUE(W.Dialogs.Comparisons.empty());
 }
 
-TEST_F(PresetInspectionTest, AComparisonListsWhatDiffersAndNothingElse) {
+TEST_F(PresetOverviewTest, AComparisonListsWhatDiffersAndNothingElse) {
     const auto a = Patch("Pad:Left", {4, 14});
     const auto b = Patch("Pad:Right", {4, 11});
     ShowPresetComparison(W.Dialogs, *a, "Library row 1", *b, "Edit buffer");
@@ -196,7 +196,7 @@ TEST_F(PresetInspectionTest, AComparisonListsWhatDiffersAndNothingElse) {
     EXPECT_TRUE(W.Dialogs.Comparisons.back().Rows.empty());
 }
 
-TEST_F(PresetInspectionTest, TheSearchKeepsRowsHoldingEveryWord) {
+TEST_F(PresetOverviewTest, TheSearchKeepsRowsHoldingEveryWord) {
     const TDetailsSection section{"Layer 2: Filter", {}};
     const TDetailsRow row{42, "Filter type", "Classic 12dB"};
     const struct {
@@ -218,7 +218,7 @@ TEST_F(PresetInspectionTest, TheSearchKeepsRowsHoldingEveryWord) {
     }
 }
 
-TEST_F(PresetInspectionTest, TheFilterAndTheSortReachTheRomsColumn) {
+TEST_F(PresetOverviewTest, TheFilterAndTheSortReachTheRomsColumn) {
     TPatchLib lib{W.Ctx};
     for (const auto& [name, roms] : std::vector<std::pair<std::string, std::vector<int>>>{
              {"Pad:One", {14}}, {"Bas:Two", {4}}, {"Str:Three", {10, 4}}, {"Led:Four", {}}}) {
@@ -268,7 +268,7 @@ TEST_F(PresetInspectionTest, TheFilterAndTheSortReachTheRomsColumn) {
 
 // Values of a dump whose header does not account for its data (a tool's, one cut short) may
 // name any ROM: no question is asked about them.
-TEST_F(PresetInspectionTest, ADumpWhoseHeaderDoesNotFitItsDataRaisesNoQuestion) {
+TEST_F(PresetOverviewTest, ADumpWhoseHeaderDoesNotFitItsDataRaisesNoQuestion) {
     TPatchRec madeUp;
     W.Fill(madeUp, TMadeDump{}); // framed, but its header's counts are noise
     SynthHolds({4});
@@ -278,7 +278,7 @@ TEST_F(PresetInspectionTest, ADumpWhoseHeaderDoesNotFitItsDataRaisesNoQuestion) 
 }
 
 // Empty slots hold the blank patch: whatever ROM an old blank names, it raises no question.
-TEST_F(PresetInspectionTest, TheBlankPatchRaisesNoQuestion) {
+TEST_F(PresetOverviewTest, TheBlankPatchRaisesNoQuestion) {
     const auto blank = Patch("ini:Blank Preset", {14});
     blank->CopyTo(W.Blank);
     const auto slot = Patch("Pad:Renamed Blank", {14}); // the blank renamed is still blank

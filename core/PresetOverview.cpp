@@ -1,4 +1,4 @@
-#include "PresetInspection.h"
+#include "PresetOverview.h"
 
 #include "Dialogs.h"
 #include "PatchContext.h"
