@@ -50,6 +50,7 @@ void TBankCommands::StartSendAfterRomCheck(bool onlyMarked) {
     TPatchBank& bank = CurUserBank();
     // A preset whose instruments live on a ROM the synth lacks plays silence or another
     // sound there: the person decides before the synth's bank is overwritten.
+    // The send builds the bank's list itself once it starts; this reads only the marks.
     std::vector<const TPatchRec*> patches;
     for (int slot = 0; slot < TPatchBank::SlotCount; ++slot) {
         if (!onlyMarked || bank.Slot(slot).Selected()) {

@@ -279,6 +279,8 @@ void TBankViewsController::ShowDetails(int view, int slot) {
 
 void TBankViewsController::CompareClick() {
     const TPatchBank& bank = *FActionBank;
+    // The marks are read, not built into the bank's list (BuildSelection): a transfer may be
+    // walking that list while the person compares.
     std::vector<int> marked;
     for (int slot = 0; slot < TPatchBank::SlotCount; ++slot) {
         if (bank.Slot(slot).Selected()) {

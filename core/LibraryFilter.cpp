@@ -17,7 +17,8 @@ char FoldCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-/// Whether text holds word, whose letters are already folded, letter case ignored.
+} // namespace
+
 bool HoldsWord(std::string_view text, std::string_view word) {
     if (word.size() > text.size()) {
         return false;
@@ -27,7 +28,6 @@ bool HoldsWord(std::string_view text, std::string_view word) {
     return at != text.end();
 }
 
-/// The words of a filter text: separated by blanks (spaces and tabs), letters folded.
 std::vector<std::string> FilterWords(const std::string& text) {
     std::vector<std::string> words;
     std::string word;
@@ -43,8 +43,6 @@ std::vector<std::string> FilterWords(const std::string& text) {
     }
     return words;
 }
-
-} // namespace
 
 TLibraryFilter::TLibraryFilter(TPatchLib& lib) : FLib(lib) {
     FLib.SetListener(this);

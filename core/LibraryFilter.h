@@ -5,12 +5,19 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velcora {
 
 class TPatchLib;
 class TPatchRec;
+
+/// The words of a search text: separated by blanks (spaces and tabs), letters folded to lower
+/// case (only the ASCII letters of the Windows-1252 bytes have a case).
+std::vector<std::string> FilterWords(const std::string& text);
+/// Whether text holds word, whose letters are already folded, letter case ignored.
+bool HoldsWord(std::string_view text, std::string_view word);
 
 /// What the grid that shows the library hears: the library's changes, passed on once the
 /// filter has followed them, and the filter's own changes of the rows that show.

@@ -1,15 +1,15 @@
 #include "PresetOverview.h"
 
 #include "Dialogs.h"
+#include "LibraryFilter.h"
 #include "PatchContext.h"
 #include "Patchrec.h"
+#include "PresetParamTables.h"
+#include "RecordMessages.h"
 #include "RomNames.h"
 #include "Synth.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <sstream>
 
 namespace velcora {
 
@@ -17,28 +17,6 @@ namespace {
 
 /// How many patches the question before a send names; the rest are counted.
 constexpr size_t NamedInQuestion = 8;
-
-const std::string NotReadable = "This patch holds no preset the program can read.";
-
-std::string KeyName(int key) {
-    static const std::array<const char*, 12> names = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                      "F#", "G",  "G#", "A",  "A#", "B"};
-    if (key < 0 || key > 127) {
-        return std::to_string(key);
-    }
-    return names[static_cast<size_t>(key % 12)] + std::to_string(key / 12 - 2);
-}
-
-std::string RomList(const std::vector<int>& roms) {
-    std::string text;
-    for (int rom : roms) {
-        if (!text.empty()) {
-            text += ", ";
-        }
-        text += RomName(rom);
-    }
-    return text;
-}
 
 std::string TrimmedName(const std::string& name) {
     const size_t end = name.find_last_not_of(' ');
@@ -63,22 +41,14 @@ std::string ShownValue(const TPresetParam& param) {
     return text;
 }
 
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 bool DetailsRowMatches(const TDetailsSection& section, const TDetailsRow& row,
                        const std::string& search) {
-    const std::string haystack =
-        Lowered(section.Title + '\n' + row.Name + '\n' + row.Value + '\n' + std::to_string(row.Id));
-    std::istringstream words(Lowered(search));
-    std::string word;
-    while (words >> word) {
-        if (haystack.find(word) == std::string::npos) {
+    const std::string id = std::to_string(row.Id);
+    for (const std::string& word : FilterWords(search)) {
+        if (!HoldsWord(section.Title, word) && !HoldsWord(row.Name, word) &&
+            !HoldsWord(row.Value, word) && !HoldsWord(id, word)) {
             return false;
         }
     }
@@ -92,7 +62,7 @@ TDetailsPage MakeDetailsPage(const TPresetDetails& details, const std::string& w
     page.Facts = {{"Name", name},
                   {"Place", where},
                   {"Preset ROM", RomName(details.Rom)},
-                  {"Needs ROMs", details.NeedsRoms.empty() ? "none" : RomList(details.NeedsRoms)}};
+                  {"Needs ROMs", details.NeedsRoms.empty() ? "none" : RomNames(details.NeedsRoms)}};
     page.LayerColumns = {"Layer",    "Instrument", "Instrument ROM", "Keys",
                          "Velocity", "Volume",     "Filter"};
     for (size_t i = 0; i < details.Layers.size(); ++i) {
@@ -140,7 +110,7 @@ TComparisonPage MakeComparisonPage(const TPresetDetails& left, const std::string
 void ShowPresetDetails(IDialogs& dialogs, const TPatchRec& patch, const std::string& where) {
     const std::optional<TPresetDetails> details = DecodePreset(patch.Dump());
     if (!details) {
-        dialogs.MessageBox(TMessageKind::Error, NotReadable, TButtons::Ok);
+        dialogs.MessageBox(TMessageKind::Error, msg::NotAReadablePreset, TButtons::Ok);
         return;
     }
     dialogs.ShowDetails(MakeDetailsPage(*details, where));
@@ -151,7 +121,7 @@ void ShowPresetComparison(IDialogs& dialogs, const TPatchRec& left, const std::s
     const std::optional<TPresetDetails> a = DecodePreset(left.Dump());
     const std::optional<TPresetDetails> b = DecodePreset(right.Dump());
     if (!a || !b) {
-        dialogs.MessageBox(TMessageKind::Error, NotReadable, TButtons::Ok);
+        dialogs.MessageBox(TMessageKind::Error, msg::NotAReadablePreset, TButtons::Ok);
         return;
     }
     dialogs.ShowComparison(MakeComparisonPage(*a, leftTitle, *b, rightTitle));
@@ -195,7 +165,7 @@ std::string MissingRomsQuestion(std::span<const TPatchRec* const> patches, const
             continue;
         }
         if (count < NamedInQuestion) {
-            named += "\n" + TrimmedName(patch->Name()) + " (" + RomList(missing) + ")";
+            named += "\n" + patch->ShownName() + " (" + RomNames(missing) + ")";
         }
         ++count;
     }

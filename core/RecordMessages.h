@@ -12,6 +12,8 @@ inline const std::string BackupQuestion =
 /// The all-banks save asks with one line break fewer.
 inline const std::string BackupQuestionAllBanks =
     "   File exists !\nShall I make a backup? (*.BAK)\n\n(NO to overwrite)";
+/// Details or Compare over a patch whose dump holds no preset the decoding reads.
+inline const std::string NotAReadablePreset = "This patch holds no preset the program can read.";
 inline const std::string SwapTwoInBank = "Can only Swap 2 selected patches in the same bank !";
 inline const std::string SwapTwoInLibrary = "Can only Swap 2 selected patches !";
 

@@ -216,14 +216,7 @@ std::string TPatchLib::CellText(const TPatchRec& patch, int column) {
 }
 
 std::string TPatchLib::RomsText(const TPatchRec& patch) {
-    std::string text;
-    for (int rom : PresetRomsNeeded(patch.Dump())) {
-        if (!text.empty()) {
-            text += ", ";
-        }
-        text += RomName(rom);
-    }
-    return text;
+    return RomNames(PresetRomsNeeded(patch.Dump()));
 }
 
 void TPatchLib::Sort(int column, bool descending) {

@@ -21,4 +21,15 @@ std::string RomName(int romId) {
     return "Id # " + std::to_string(romId);
 }
 
+std::string RomNames(const std::vector<int>& romIds) {
+    std::string text;
+    for (int rom : romIds) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += RomName(rom);
+    }
+    return text;
+}
+
 } // namespace velcora
